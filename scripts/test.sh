@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds everything and runs every test.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${KELVARA_BUILD:-$root/build}"
+
+"$root/scripts/setup.sh"
+"$root/scripts/configure.sh" "$build" >/dev/null
+cmake --build "$build"
+
+jobs="$(nproc)"
+status=0
+(cd "$build" && ctest --output-on-failure --timeout 900 -j "$jobs") || status=$?
+"$root/cmake/wine-run.sh" --stop "$build" || true
+exit $status
