@@ -1,0 +1,83 @@
+#pragma once
+// Test seam: lets a test answer modal forms, the message dialog and the
+// folder picker instead of a person, and replace process starts. With no
+// handler installed everything behaves as for a user.
+//
+// A form handler runs inside the real modal loop, after the form has been
+// shown and activated the first time. It may inspect the form (FindComponent),
+// change controls, click a button (control->Click(), so its ModalResult
+// closes the form), press the close box (PressCloseBox) or post keys
+// (PostKey). If the form is still open when the handler returns, the loop
+// goes on (posted keys are then handled like typed ones).
+#include <windows.h>
+
+#include <functional>
+
+#include "framework/sysutils.h"
+
+class TForm;
+class TControl;
+
+namespace testseam {
+
+using FormHandler = std::function<void(TForm& form)>;
+
+// One-shot handlers, taken in order by the next modal forms.
+void PushFormHandler(FormHandler handler);
+// Used when no one-shot handler is queued (empty: none).
+void SetDefaultFormHandler(FormHandler handler);
+void ClearFormHandlers();
+int PendingFormHandlers();
+// Number of forms shown modally so far (handled or not).
+int ModalFormsShown();
+
+struct FolderPickerRequest {
+    String caption;
+    String root;
+    HWND dialog = nullptr;  // the real dialog, open
+};
+struct FolderPickerAnswer {
+    bool chosen = false;  // false: cancel
+    String folder;        // an existing folder when chosen
+};
+using FolderPickerHandler = std::function<FolderPickerAnswer(const FolderPickerRequest&)>;
+void PushFolderPickerHandler(FolderPickerHandler handler);
+void ClearFolderPickerHandlers();
+
+// Process starts (empty function: the real one).
+using ShellExecuteFn = std::function<HINSTANCE(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory, INT show)>;
+using CreateProcessFn = std::function<BOOL(LPCWSTR, LPWSTR, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL, DWORD,
+                                           LPVOID, LPCWSTR, LPSTARTUPINFOW, LPPROCESS_INFORMATION)>;
+void SetShellExecute(ShellExecuteFn fn);
+void SetCreateProcess(CreateProcessFn fn);
+
+// Restores the real function when it goes out of scope.
+class ScopedShellExecute {
+public:
+    explicit ScopedShellExecute(ShellExecuteFn fn) { SetShellExecute(std::move(fn)); }
+    ~ScopedShellExecute() { SetShellExecute(nullptr); }
+    ScopedShellExecute(const ScopedShellExecute&) = delete;
+    ScopedShellExecute& operator=(const ScopedShellExecute&) = delete;
+};
+class ScopedCreateProcess {
+public:
+    explicit ScopedCreateProcess(CreateProcessFn fn) { SetCreateProcess(std::move(fn)); }
+    ~ScopedCreateProcess() { SetCreateProcess(nullptr); }
+    ScopedCreateProcess(const ScopedCreateProcess&) = delete;
+    ScopedCreateProcess& operator=(const ScopedCreateProcess&) = delete;
+};
+
+// Acting like a person.
+void PressCloseBox(TForm& form);            // the window's close button (WM_SYSCOMMAND SC_CLOSE)
+void PostKey(HWND target, WORD virtualKey); // key down, char and key up, posted
+void PostKeyToFocus(WORD virtualKey);       // to the window with the focus
+TControl* FindControl(TForm& form, const String& name);  // nested owners too
+
+// Framework internals.
+bool TakeFormHandler(FormHandler& handler);
+bool TakeFolderPickerHandler(FolderPickerHandler& handler);
+void CountModalForm();
+const ShellExecuteFn& ShellExecuteOverride();
+const CreateProcessFn& CreateProcessOverride();
+
+}  // namespace testseam

@@ -1,0 +1,11 @@
+#pragma once
+// The running server program: where it is and how it ends.
+#include "framework/sysutils.h"
+
+// Full path of the running executable (not the first command-line item,
+// which holds no folder when the program was started by bare name).
+String ProgramPath();
+// Its folder, without a trailing separator.
+String ProgramFolder();
+// Ends the process at once with the exit code.
+[[noreturn]] void EndProcess(int exitCode);

@@ -1,0 +1,185 @@
+#include "sftpkit/path_resolver.h"
+
+#include <array>
+#include <vector>
+
+#include "sftpkit/sftp_status.h"
+
+namespace sftp {
+
+namespace {
+
+constexpr size_t kMaxNameLength = 255;
+constexpr size_t kMaxFullPath = 32000;
+
+bool IsSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
+
+wchar_t AsciiUpper(wchar_t c) { return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - 32) : c; }
+
+// CON, PRN, AUX, NUL, COM0-9, LPT0-9 (and the superscript digits Windows also
+// maps), CONIN$, CONOUT$: reserved with any extension and in any case.
+bool IsDeviceName(std::wstring_view name) {
+    std::wstring_view base = name.substr(0, name.find(L'.'));
+    while (!base.empty() && base.back() == L' ') base.remove_suffix(1);
+    std::wstring upper;
+    for (wchar_t c : base) upper.push_back(AsciiUpper(c));
+    static constexpr std::array<std::wstring_view, 6> kFixed = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$",
+                                                                L"CONOUT$"};
+    for (auto fixed : kFixed) {
+        if (upper == fixed) return true;
+    }
+    if (upper.size() == 4 && (upper.starts_with(L"COM") || upper.starts_with(L"LPT"))) {
+        wchar_t d = upper[3];
+        return (d >= L'0' && d <= L'9') || d == L'\u00B9' || d == L'\u00B2' || d == L'\u00B3';
+    }
+    return false;
+}
+
+bool EqualsNoCase(std::wstring_view a, std::wstring_view b) {
+    return a.size() == b.size() &&
+           CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()),
+                                TRUE) == CSTR_EQUAL;
+}
+
+void StripTrailingSeparator(std::wstring& path) {
+    // Keep "X:\" and "\\?\X:\" whole: without the separator they name a current directory.
+    while (path.size() > 1 && IsSeparator(path.back()) && path[path.size() - 2] != L':') path.pop_back();
+}
+
+// "X:\..." or "\\server\share\...": absolute, no device or "\\?\" namespace.
+bool IsAbsoluteRoot(const std::wstring& root) {
+    if (root.size() >= 3 && ((root[0] >= L'A' && root[0] <= L'Z') || (root[0] >= L'a' && root[0] <= L'z')) &&
+        root[1] == L':' && IsSeparator(root[2])) {
+        return true;
+    }
+    if (root.size() >= 5 && root[0] == L'\\' && root[1] == L'\\' && root[2] != L'?' && root[2] != L'.' &&
+        !IsSeparator(root[2])) {
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool IsAcceptableName(std::wstring_view name) {
+    if (name.empty() || name.size() > kMaxNameLength) return false;
+    for (wchar_t c : name) {
+        if (c < 0x20 || c == 0x7F) return false;
+        switch (c) {
+            case L'<': case L'>': case L':': case L'"': case L'|': case L'?': case L'*':
+            case L'/': case L'\\':
+                return false;
+            default:
+                break;
+        }
+    }
+    if (name.back() == L'.' || name.back() == L' ') return false;
+    return !IsDeviceName(name);
+}
+
+PathResolver::PathResolver(const std::wstring& root) {
+    if (!IsAbsoluteRoot(root) || root.find(L'\0') != std::wstring::npos) return;
+    DWORD n = GetFullPathNameW(root.c_str(), 0, nullptr, nullptr);
+    if (n == 0) return;
+    std::wstring full(n, L'\0');
+    n = GetFullPathNameW(root.c_str(), n, full.data(), nullptr);
+    if (n == 0 || n >= full.size()) return;
+    full.resize(n);
+    StripTrailingSeparator(full);
+    rootPath_ = full.starts_with(L"\\\\") ? L"\\\\?\\UNC\\" + full.substr(2) : L"\\\\?\\" + full;
+
+    WinHandle h(CreateFileW(rootPath_.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!h) return;
+    FILE_BASIC_INFO basic{};
+    if (!GetFileInformationByHandleEx(h.get(), FileBasicInfo, &basic, sizeof basic) ||
+        !(basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        return;
+    }
+    rootFinal_ = FinalPathOf(h.get());
+    if (rootFinal_.empty()) return;
+    StripTrailingSeparator(rootFinal_);
+    rootStatus_ = SftpStatusOk;
+}
+
+int PathResolver::Resolve(std::wstring_view clientPath, ResolvedPath& out) const {
+    if (rootStatus_ != SftpStatusOk) return rootStatus_;
+    // Two leading separators would name a UNC share.
+    if (clientPath.size() >= 2 && IsSeparator(clientPath[0]) && IsSeparator(clientPath[1])) {
+        return SftpStatusPermissionDenied;
+    }
+    std::vector<std::wstring_view> parts;
+    size_t pos = 0;
+    while (pos <= clientPath.size()) {
+        size_t end = pos;
+        while (end < clientPath.size() && !IsSeparator(clientPath[end])) ++end;
+        std::wstring_view part = clientPath.substr(pos, end - pos);
+        if (part.empty() || part == L".") {
+            // nothing
+        } else if (part == L"..") {
+            if (!parts.empty()) parts.pop_back();  // ".." stops at the root
+        } else if (!IsAcceptableName(part)) {
+            return SftpStatusPermissionDenied;
+        } else {
+            parts.push_back(part);
+        }
+        pos = end + 1;
+    }
+
+    out.clientPath.clear();
+    out.fullPath = rootPath_;
+    if (!out.fullPath.ends_with(L'\\')) out.fullPath.push_back(L'\\');
+    for (auto part : parts) {
+        out.clientPath.push_back(L'/');
+        out.clientPath.append(part);
+        out.fullPath.append(part);
+        out.fullPath.push_back(L'\\');
+    }
+    if (out.clientPath.empty()) out.clientPath = L"/";
+    StripTrailingSeparator(out.fullPath);
+    out.isRoot = parts.empty();
+    return out.fullPath.size() > kMaxFullPath ? SftpStatusPermissionDenied : SftpStatusOk;
+}
+
+bool PathResolver::Contains(HANDLE h) const {
+    if (rootStatus_ != SftpStatusOk) return false;
+    std::wstring final = FinalPathOf(h);
+    if (final.size() < rootFinal_.size()) return false;
+    if (!EqualsNoCase(std::wstring_view(final).substr(0, rootFinal_.size()), rootFinal_)) return false;
+    return final.size() == rootFinal_.size() || rootFinal_.ends_with(L'\\') || final[rootFinal_.size()] == L'\\';
+}
+
+bool PathResolver::IsRoot(HANDLE h) const {
+    std::wstring final = FinalPathOf(h);
+    StripTrailingSeparator(final);
+    return rootStatus_ == SftpStatusOk && EqualsNoCase(final, rootFinal_);
+}
+
+int PathResolver::OpenChecked(const ResolvedPath& path, DWORD access, DWORD flags, WinHandle& out) const {
+    out.Reset();
+    if (rootStatus_ != SftpStatusOk) return rootStatus_;
+    WinHandle h(CreateFileW(path.fullPath.c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
+                            flags | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!h) return StatusFromWin32(GetLastError());
+    if (!Contains(h.get())) return SftpStatusPermissionDenied;
+    out = std::move(h);
+    return SftpStatusOk;
+}
+
+int PathResolver::CheckParent(const ResolvedPath& path) const {
+    if (rootStatus_ != SftpStatusOk) return rootStatus_;
+    if (path.isRoot) return SftpStatusPermissionDenied;
+    ResolvedPath parent;
+    parent.fullPath = path.fullPath.substr(0, path.fullPath.find_last_of(L'\\'));
+    if (parent.fullPath.ends_with(L':')) parent.fullPath.push_back(L'\\');
+    WinHandle h;
+    int status = OpenChecked(parent, FILE_READ_ATTRIBUTES, 0, h);
+    if (status != SftpStatusOk) return status;
+    FILE_BASIC_INFO basic{};
+    if (!GetFileInformationByHandleEx(h.get(), FileBasicInfo, &basic, sizeof basic)) {
+        return StatusFromWin32(GetLastError());
+    }
+    return (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? SftpStatusOk : SftpStatusNoSuchFile;
+}
+
+}  // namespace sftp

@@ -1,0 +1,165 @@
+// READ and WRITE. Contiguous pipelined requests on one handle become one
+// ReadFile or WriteFile (Win32 calls are costly, under Wine especially);
+// every request still gets its own reply, and nothing is written behind the
+// batch, so CLOSE and FSTAT see all data.
+#include <windows.h>
+
+#include <cstring>
+
+#include "sftpkit/sftp_protocol.h"
+#include "sftpkit/sftp_session.h"
+#include "sftpkit/sftp_status.h"
+
+namespace sftp {
+
+namespace {
+
+constexpr uint64_t kMaxOffset = 0x7FFFFFFFFFFFFFFFULL;
+
+struct Transfer {
+    uint8_t type = 0;
+    uint32_t id = 0;
+    std::string_view handle;
+    uint64_t offset = 0;
+    uint32_t length = 0;             // bytes asked for (READ) or carried (WRITE)
+    const uint8_t* data = nullptr;   // WRITE payload inside the input buffer
+};
+
+bool ParseTransfer(const uint8_t* packet, size_t len, uint32_t maxRead, Transfer& t) {
+    PacketReader r(packet, len);
+    t.type = r.U8();
+    t.id = r.U32();
+    t.handle = r.String();
+    t.offset = r.U64();
+    if (t.type == Read) {
+        t.length = std::min(r.U32(), maxRead);
+    } else {
+        std::string_view data = r.String();
+        t.data = reinterpret_cast<const uint8_t*>(data.data());
+        t.length = static_cast<uint32_t>(data.size());
+    }
+    return !r.failed() && t.offset <= kMaxOffset && t.length <= kMaxOffset - t.offset;
+}
+
+OVERLAPPED At(uint64_t offset) {
+    OVERLAPPED ov{};
+    ov.Offset = static_cast<DWORD>(offset);
+    ov.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    return ov;
+}
+
+// Reads up to `len` bytes at `offset`; fewer only at the end of the file.
+int ReadAt(HANDLE h, uint64_t offset, uint8_t* buf, size_t len, size_t& got) {
+    got = 0;
+    while (got < len) {
+        OVERLAPPED ov = At(offset + got);
+        DWORD n = 0;
+        if (!ReadFile(h, buf + got, static_cast<DWORD>(len - got), &n, &ov)) {
+            DWORD error = GetLastError();
+            if (error == ERROR_HANDLE_EOF) break;
+            return StatusFromWin32(error);
+        }
+        if (n == 0) break;
+        got += n;
+    }
+    return SftpStatusOk;
+}
+
+int WriteAt(HANDLE h, bool append, uint64_t offset, const uint8_t* buf, size_t len) {
+    size_t done = 0;
+    while (done < len) {
+        // All ones is "at the end of the file", whatever the client said.
+        OVERLAPPED ov = append ? At(~0ULL) : At(offset + done);
+        DWORD n = 0;
+        if (!WriteFile(h, buf + done, static_cast<DWORD>(len - done), &n, &ov)) return StatusFromWin32(GetLastError());
+        if (n == 0) return SftpStatusFailure;
+        done += n;
+    }
+    return SftpStatusOk;
+}
+
+}  // namespace
+
+size_t Session::HandleTransfers(Out& out) {
+    size_t first = CompletePacketAt(pos_);
+    Transfer head;
+    if (!ParseTransfer(in_.data() + pos_ + 4, first - 4, limits_.maxReadWrite, head)) {
+        ReplyStatus(out, head.id, SftpStatusBadMessage);
+        return first;
+    }
+    OpenHandle* h = handles_.Find(head.handle);
+    int refusal = SftpStatusOk;
+    if (h == nullptr || h->kind != OpenHandle::Kind::File) {
+        refusal = SftpStatusFailure;
+    } else if (head.type == Read ? !h->canRead : !h->canWrite) {
+        refusal = SftpStatusPermissionDenied;
+    }
+    if (refusal != SftpStatusOk) {
+        ReplyStatus(out, head.id, refusal);
+        return first;
+    }
+
+    // Gather the following requests that continue this one.
+    // READ replies go to `out`: a batch fills it no further than its high-water mark.
+    uint64_t budget = limits_.maxCoalesce;
+    if (head.type == Read) {
+        uint64_t room = limits_.outputHighWater > out.size() ? limits_.outputHighWater - out.size() : 0;
+        budget = std::min(budget, room);
+    }
+    std::vector<Transfer> batch{head};
+    uint64_t total = head.length;
+    size_t used = first;
+    for (;;) {
+        size_t next = CompletePacketAt(pos_ + used);
+        if (next == 0) break;
+        Transfer t;
+        const Transfer& last = batch.back();
+        if (!ParseTransfer(in_.data() + pos_ + used + 4, next - 4, limits_.maxReadWrite, t) ||
+            t.type != head.type || t.handle != head.handle ||
+            (!(h->append && t.type == Write) && t.offset != last.offset + last.length) ||
+            total + t.length > budget) {
+            break;
+        }
+        batch.push_back(t);
+        total += t.length;
+        used += next;
+    }
+
+    if (head.type == Read) {
+        if (scratch_.size() < total) scratch_.resize(total);
+        size_t got = 0;
+        int status = ReadAt(h->handle.get(), head.offset, scratch_.data(), total, got);
+        for (const Transfer& t : batch) {
+            size_t start = static_cast<size_t>(t.offset - head.offset);
+            if (status != SftpStatusOk) {
+                ReplyStatus(out, t.id, status);
+            } else if (start >= got || t.length == 0) {
+                ReplyStatus(out, t.id, SftpStatusEof);
+            } else {
+                size_t n = std::min<size_t>(t.length, got - start);
+                PacketWriter w(out, DataReply);
+                w.U32(t.id);
+                w.U32(static_cast<uint32_t>(n));
+                w.Bytes(scratch_.data() + start, n);
+            }
+        }
+        return used;
+    }
+
+    const uint8_t* data = head.data;
+    if (batch.size() > 1) {
+        if (scratch_.size() < total) scratch_.resize(total);
+        size_t at = 0;
+        for (const Transfer& t : batch) {
+            if (t.length) std::memcpy(scratch_.data() + at, t.data, t.length);
+            at += t.length;
+        }
+        data = scratch_.data();
+    }
+    int status = WriteAt(h->handle.get(), h->append, head.offset, data, total);
+    if (status == SftpStatusOk && total > 0) h->written = true;
+    for (const Transfer& t : batch) ReplyStatus(out, t.id, status);
+    return used;
+}
+
+}  // namespace sftp

@@ -1,0 +1,82 @@
+#include "sftpkit/sftp_win32.h"
+
+#include <vector>
+
+#include "sftpkit/sftp_status.h"
+
+namespace sftp {
+
+namespace {
+constexpr uint64_t kUnixEpochInFileTime = 116444736000000000ULL;  // 1970-01-01 in 100 ns units
+constexpr uint64_t kTicksPerSecond = 10000000ULL;
+}  // namespace
+
+std::wstring FinalPathOf(HANDLE h) {
+    std::vector<wchar_t> buf(MAX_PATH + 1);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        DWORD n = GetFinalPathNameByHandleW(h, buf.data(), static_cast<DWORD>(buf.size()),
+                                            FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (n == 0) return {};
+        if (n < buf.size()) return std::wstring(buf.data(), n);
+        buf.resize(n + 1);
+    }
+    return {};
+}
+
+uint32_t UnixTimeFromFileTime(const FILETIME& ft) {
+    uint64_t ticks = (uint64_t{ft.dwHighDateTime} << 32) | ft.dwLowDateTime;
+    if (ticks <= kUnixEpochInFileTime) return 0;
+    uint64_t seconds = (ticks - kUnixEpochInFileTime) / kTicksPerSecond;
+    return seconds > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(seconds);
+}
+
+FILETIME FileTimeFromUnixTime(uint32_t seconds) {
+    uint64_t ticks = kUnixEpochInFileTime + uint64_t{seconds} * kTicksPerSecond;
+    FILETIME ft;
+    ft.dwLowDateTime = static_cast<DWORD>(ticks);
+    ft.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+    return ft;
+}
+
+SftpAttributes AttributesFromInfo(DWORD fileAttributes, uint64_t size, const FILETIME& lastAccess,
+                                  const FILETIME& lastWrite) {
+    SftpAttributes a;
+    a.flags = SftpAttributes::HasSize | SftpAttributes::HasPermissions | SftpAttributes::HasTimes;
+    bool directory = (fileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    a.size = directory ? 0 : size;
+    if (directory) {
+        a.permissions = 0040000 | 0755;
+    } else {
+        a.permissions = 0100000 | ((fileAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0644);
+    }
+    a.atime = UnixTimeFromFileTime(lastAccess);
+    a.mtime = UnixTimeFromFileTime(lastWrite);
+    return a;
+}
+
+SftpAttributes AttributesFromInfo(const BY_HANDLE_FILE_INFORMATION& info) {
+    uint64_t size = (uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+    return AttributesFromInfo(info.dwFileAttributes, size, info.ftLastAccessTime, info.ftLastWriteTime);
+}
+
+int QueryAttributes(HANDLE h, SftpAttributes& out) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(h, &info)) return StatusFromWin32(GetLastError());
+    out = AttributesFromInfo(info);
+    return SftpStatusOk;
+}
+
+int ApplyTimes(HANDLE h, const SftpAttributes& attrs) {
+    if (!(attrs.flags & SftpAttributes::HasTimes)) return SftpStatusOk;
+    FILETIME access = FileTimeFromUnixTime(attrs.atime);
+    FILETIME write = FileTimeFromUnixTime(attrs.mtime);
+    return SetFileTime(h, nullptr, &access, &write) ? SftpStatusOk : StatusFromWin32(GetLastError());
+}
+
+int DeleteByHandle(HANDLE h) {
+    FILE_DISPOSITION_INFO info{TRUE};
+    return SetFileInformationByHandle(h, FileDispositionInfo, &info, sizeof info) ? SftpStatusOk
+                                                                                 : StatusFromWin32(GetLastError());
+}
+
+}  // namespace sftp

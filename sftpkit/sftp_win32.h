@@ -1,0 +1,68 @@
+#pragma once
+// Small Win32 helpers shared by the resolver and the engine: an owned
+// handle, final paths, and file information as SFTP attributes.
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "sftpkit/sftp_engine.h"
+
+namespace sftp {
+
+class WinHandle {
+public:
+    WinHandle() = default;
+    explicit WinHandle(HANDLE h) : h_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
+    ~WinHandle() { Reset(); }
+    WinHandle(WinHandle&& other) noexcept : h_(other.Release()) {}
+    WinHandle& operator=(WinHandle&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            h_ = other.Release();
+        }
+        return *this;
+    }
+    WinHandle(const WinHandle&) = delete;
+    WinHandle& operator=(const WinHandle&) = delete;
+
+    HANDLE get() const { return h_; }
+    explicit operator bool() const { return h_ != nullptr; }
+    HANDLE Release() {
+        HANDLE h = h_;
+        h_ = nullptr;
+        return h;
+    }
+    // Closes now and reports whether the close succeeded.
+    bool Close() {
+        bool ok = h_ == nullptr || CloseHandle(h_) != 0;
+        h_ = nullptr;
+        return ok;
+    }
+    void Reset() { Close(); }
+
+private:
+    HANDLE h_ = nullptr;
+};
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// The handle's final path ("\\?\C:\dir\name"), links and junctions resolved; empty on failure.
+std::wstring FinalPathOf(HANDLE h);
+
+// Unix seconds from a FILETIME, clamped to what a version 3 attribute holds.
+uint32_t UnixTimeFromFileTime(const FILETIME& ft);
+FILETIME FileTimeFromUnixTime(uint32_t seconds);
+
+// Attributes for replies and listings from what Windows reports.
+SftpAttributes AttributesFromInfo(DWORD fileAttributes, uint64_t size, const FILETIME& lastAccess,
+                                  const FILETIME& lastWrite);
+SftpAttributes AttributesFromInfo(const BY_HANDLE_FILE_INFORMATION& info);
+// Current attributes of an open file or directory, or a status.
+int QueryAttributes(HANDLE h, SftpAttributes& out);
+// Access and modification times from `attrs` (when it carries them).
+int ApplyTimes(HANDLE h, const SftpAttributes& attrs);
+// Marks an open object for deletion; it goes when its last handle closes.
+int DeleteByHandle(HANDLE h);
+
+}  // namespace sftp

@@ -1,0 +1,511 @@
+#include "sftpkit/ssh_connection.h"
+
+#include <ws2tcpip.h>
+
+#include <algorithm>
+#include <functional>
+static long long K2T[8];static long long K2N[8];
+static long long k2now(){LARGE_INTEGER t;QueryPerformanceCounter(&t);return t.QuadPart;}
+struct K2S{int i;long long t0=k2now();~K2S(){K2T[i]+=k2now()-t0;K2N[i]++;}};
+#include <climits>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "framework/sysutils.h"
+#include "sftpkit/sftp_engine.h"
+#include "sftpkit/ssh_certstore.h"
+#include "sftpkit/ssh_errors.h"
+#include "sftpkit/ssh_options.h"
+#include "sftpkit/ssh_text.h"
+
+namespace {
+
+// The SFTP loop reads the channel in large pieces. The count asked of
+// ssh_channel_read also sets the window the client may fill ahead of us:
+// libssh tops the window up to it whenever it asks for more than the window
+// and the buffered data hold, one WINDOW_ADJUST packet each time.
+constexpr uint32_t kChannelWindow = 4 * 1024 * 1024;
+// So we ask for the full window only once half of it has been used.
+constexpr uint32_t kWindowRefill = kChannelWindow / 2;
+// Replies go out in one write once this much is waiting, or when input runs dry.
+constexpr size_t kFlushThreshold = 256 * 1024;
+constexpr int kPollMilliseconds = 500;
+
+const std::wstring kStopped = L"The server has stopped";
+const std::wstring kClientLeft = L"The client closed the connection";
+
+std::wstring Text(const char* text) {
+    return text != nullptr ? WideFromUtf8(text) : std::wstring();
+}
+
+// Routes the SFTP engine's questions through the connection to its owner.
+class ConnectionSink : public SftpEventSink {
+public:
+    explicit ConnectionSink(SshConnection& connection) : c_(connection) {}
+
+    std::wstring RootDirectory() override {
+        return c_.HomeDir().empty() ? c_.Events().CurrentRootDirectory() : c_.HomeDir();
+    }
+    int DirCreate(const std::wstring& path, const SftpAttributes& attrs) override {
+        return c_.Events().DirCreate(c_.Id(), c_.User(), path, attrs, c_.AbortRequested());
+    }
+    int DirRemove(const std::wstring& path) override {
+        return c_.Events().DirRemove(c_.Id(), c_.User(), path, c_.AbortRequested());
+    }
+    int FileRemove(const std::wstring& path) override {
+        return c_.Events().FileRemove(c_.Id(), c_.User(), path, c_.AbortRequested());
+    }
+    int FileRename(const std::wstring& path, const std::wstring& newPath, int flags) override {
+        return c_.Events().FileRename(c_.Id(), c_.User(), path, newPath, flags, c_.AbortRequested());
+    }
+    int FileOpen(const std::wstring& path, int desiredAccess, int flags, const SftpAttributes& attrs,
+                 std::wstring& handle) override {
+        return c_.Events().FileOpen(c_.Id(), c_.User(), path, desiredAccess, flags, attrs, handle,
+                                    c_.AbortRequested());
+    }
+    void FileClose(const std::wstring& path, const std::wstring& handle) override {
+        c_.Events().FileClose(c_.Id(), c_.User(), path, handle);
+    }
+
+private:
+    SshConnection& c_;
+};
+
+}  // namespace
+
+SshConnection::SshConnection(int id, SOCKET socket, std::wstring address, int port,
+                             const SshServerSettings& settings, SshServerEvents& events)
+    : id_(id), address_(std::move(address)), port_(port), settings_(settings), events_(events), socket_(socket) {}
+
+SshConnection::~SshConnection() {
+    ReleaseSsh();
+    std::lock_guard lock(socketMutex_);
+    if (socketOpen_) {
+        closesocket(socket_);
+        socketOpen_ = false;
+    }
+}
+
+void SshConnection::Abort() {
+    abort_ = true;
+    // Wakes a thread blocked in the socket: every later read or write fails.
+    std::lock_guard lock(socketMutex_);
+    if (socketOpen_) {
+        shutdown(socket_, SD_BOTH);
+    }
+}
+
+void SshConnection::Run() {
+    // Requests and replies are small and many: never hold them back (Nagle).
+    BOOL noDelay = TRUE;
+    setsockopt(socket_, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof noDelay);
+    if (const char* e = getenv("K2_SNDBUF")) { int v = atoi(e); setsockopt(socket_, SOL_SOCKET, SO_SNDBUF, (const char*)&v, sizeof v); }
+    if (const char* e = getenv("K2_RCVBUF")) { int v = atoi(e); setsockopt(socket_, SOL_SOCKET, SO_RCVBUF, (const char*)&v, sizeof v); }
+    loginDeadline_ = std::chrono::steady_clock::now() + settings_.loginGraceTime;
+
+    if (!events_.ConnectionRequest(address_, port_, abort_) || abort_) {
+        // Refused before it was a connection: no further events.
+        std::lock_guard lock(socketMutex_);
+        closesocket(socket_);
+        socketOpen_ = false;
+        finished_ = true;
+        return;
+    }
+    Ending ending;
+    try {
+        ending = Serve();
+    } catch (const Exception& e) {
+        ending = Failure(SshErrorSetup, e.Message());
+    } catch (const std::exception& e) {
+        ending = Failure(SshErrorSetup, WideFromUtf8(e.what()));
+    }
+    ReleaseSsh();
+    {
+        std::lock_guard lock(socketMutex_);
+        if (socketOpen_) {
+            closesocket(socket_);
+            socketOpen_ = false;
+        }
+    }
+    events_.Disconnected(id_, ending.statusCode, ending.description);
+    finished_ = true;
+}
+
+SshConnection::Ending SshConnection::Failure(int code, const std::wstring& description) {
+    if (abort_) {
+        return {0, kStopped};  // errors caused by the stop itself are not news
+    }
+    events_.Error(id_, code, description);
+    return {code, description};
+}
+
+std::wstring SshConnection::SshError() const {
+    std::wstring text = session_ != nullptr ? Text(ssh_get_error(session_)) : std::wstring();
+    return text.empty() ? L"the connection was lost" : text;
+}
+
+bool SshConnection::LoginTimeIsUp() const {
+    return std::chrono::steady_clock::now() >= loginDeadline_;
+}
+
+SshConnection::Ending SshConnection::Serve() {
+    SshHostKeyChoice choice = events_.Connected(id_, abort_);
+    if (abort_) {
+        return {0, kStopped};
+    }
+    std::optional<HostCertificate> certificate = CertStores::Find(choice.certStore, choice.certSubject);
+    if (!certificate) {
+        return Failure(SshErrorSetup, L"No certificate with the subject \"" + choice.certSubject +
+                                          L"\" in the certificate store \"" + choice.certStore + L"\"");
+    }
+    ssh_key hostKey = nullptr;
+    if (ssh_pki_import_privkey_base64(certificate->privateKey.c_str(), nullptr, nullptr, nullptr, &hostKey) !=
+        SSH_OK) {
+        return Failure(SshErrorSetup, L"The host key of \"" + choice.certSubject + L"\" cannot be loaded");
+    }
+    bind_ = ssh_bind_new();
+    session_ = ssh_new();
+    if (bind_ == nullptr || session_ == nullptr) {
+        ssh_key_free(hostKey);
+        return Failure(SshErrorSetup, L"Out of memory");
+    }
+    if (ssh_bind_options_set(bind_, SSH_BIND_OPTIONS_IMPORT_KEY, hostKey) != SSH_OK) {
+        ssh_key_free(hostKey);
+        return Failure(SshErrorSetup, L"The host key of \"" + choice.certSubject + L"\" cannot be used: " +
+                                          Text(ssh_get_error(bind_)));
+    }  // the bind owns the key now
+    ApplyBindOptions(bind_, settings_);
+    ApplySessionOptions(session_, settings_);
+    if (ssh_bind_accept_fd(bind_, session_, socket_) != SSH_OK) {
+        return Failure(SshErrorSetup, Text(ssh_get_error(bind_)));
+    }
+
+    ssh_callbacks_init(&serverCallbacks_);
+    serverCallbacks_.userdata = this;
+    serverCallbacks_.auth_none_function = &SshConnection::OnAuthNone;
+    serverCallbacks_.auth_password_function = &SshConnection::OnAuthPassword;
+    serverCallbacks_.auth_pubkey_function = &SshConnection::OnAuthPublicKey;
+    serverCallbacks_.channel_open_request_session_function = &SshConnection::OnChannelOpen;
+    ssh_set_server_callbacks(session_, &serverCallbacks_);
+    ssh_set_auth_methods(session_, AuthMethodBits(settings_.authMethods));
+
+    Ending ending = KeyExchange();
+    if (!ending.description.empty()) {
+        return ending;
+    }
+    ending = Login();
+    if (!ending.description.empty()) {
+        return ending;
+    }
+    return RunSftp();
+}
+
+SshConnection::Ending SshConnection::KeyExchange() {
+    int rc;
+    while ((rc = ssh_handle_key_exchange(session_)) == SSH_AGAIN) {
+        if (abort_) {
+            return {0, kStopped};
+        }
+        if (LoginTimeIsUp()) {
+            return Failure(SshErrorLoginTimeout, L"Login time exceeded during the key exchange");
+        }
+    }
+    if (rc != SSH_OK) {
+        return Failure(SshErrorKeyExchange, L"Key exchange failed: " + SshError());
+    }
+    events_.SshStatus(id_, L"Key exchange done: " + Text(ssh_get_kex_algo(session_)) + L", cipher " +
+                               Text(ssh_get_cipher_out(session_)));
+    return {};
+}
+
+SshConnection::Ending SshConnection::Login() {
+    event_ = ssh_event_new();
+    if (event_ == nullptr || ssh_event_add_session(event_, session_) != SSH_OK) {
+        return Failure(SshErrorSetup, L"Out of memory");
+    }
+    while (!sftpStarted_) {
+        if (abort_) {
+            return {0, kStopped};
+        }
+        if (authLimitHit_) {
+            return Failure(SshErrorAuthLimit, L"Too many authentication attempts");
+        }
+        if (LoginTimeIsUp()) {
+            return Failure(SshErrorLoginTimeout, authenticated_ ? L"Login time exceeded: no SFTP session started"
+                                                                : L"Login time exceeded: not authenticated");
+        }
+        if (ssh_event_dopoll(event_, kPollMilliseconds) == SSH_ERROR ||
+            (ssh_get_status(session_) & (SSH_CLOSED | SSH_CLOSED_ERROR)) != 0) {
+            if (abort_) {
+                return {0, kStopped};
+            }
+            return authenticated_ ? Ending{0, kClientLeft}
+                                  : Failure(SshErrorTransport, L"Connection lost before login: " + SshError());
+        }
+    }
+    return {};
+}
+
+SshConnection::Ending SshConnection::RunSftp() {
+    events_.SshStatus(id_, L"SFTP session started for " + user_);
+    ConnectionSink sink(*this);
+    SftpLimits lim;
+    if (const char* e = getenv("K2_HIGHWATER")) lim.outputHighWater = strtoul(e, nullptr, 10);
+    if (const char* e = getenv("K2_COALESCE")) lim.maxCoalesce = strtoul(e, nullptr, 10);
+    SftpSession sftp(sink, lim);
+    std::unique_ptr<uint8_t[]> input(new uint8_t[kChannelWindow]);
+    readSinceRefill_ = kWindowRefill;  // the first read opens the whole window
+    std::vector<uint8_t> out;
+    out.reserve(2 * kFlushThreshold);
+    Ending ending{0, kClientLeft};
+
+    while (!abort_) {
+        bool ok = true;
+        if (sftp.WantsMoreInput()) {
+            int n; { K2S k{0}; n = ReadChannel(input.get()); }
+            if (n < 0) {
+                if (!clientFinished_ && !abort_) {
+                    ending = Failure(SshErrorTransport, L"Connection lost: " + SshError());
+                }
+                break;
+            }
+            if (n > 0) {
+                K2S k{1}; ok = sftp.Consume(input.get(), static_cast<size_t>(n), out);
+            }
+        } else {
+            ok = sftp.Consume(nullptr, 0, out);  // the backlog, now that replies went out
+        }
+        if (!ok) {
+            FlushOutput(out);
+            ending = Failure(SshErrorProtocol, L"SFTP protocol error: " + sftp.FatalReason());
+            break;
+        }
+        // One write per 256 KiB of replies, or as soon as no request is waiting.
+        bool inputDry; { K2S k{2}; inputDry = sftp.WantsMoreInput() && ssh_channel_poll(channel_, 0) <= 0; }
+        if ((out.size() >= kFlushThreshold || (!out.empty() && inputDry)) && !FlushOutput(out)) {
+            if (!abort_) {
+                ending = Failure(SshErrorTransport, L"Connection lost: " + SshError());
+            }
+            break;
+        }
+    }
+    { LARGE_INTEGER f; QueryPerformanceFrequency(&f); std::wstring m = L"PROFILE";
+      const wchar_t* nm[] = {L"read", L"consume", L"poll", L"flush"};
+      for (int i = 0; i < 4; ++i) { m += std::wstring(L" ") + nm[i] + L"=" + std::to_wstring(K2T[i] * 1000 / f.QuadPart) + L"ms/" + std::to_wstring(K2N[i]); K2T[i] = K2N[i] = 0; }
+      events_.Log(id_, 9, m, L"P"); }
+    // Every file the client left open is closed here, on this thread.
+    sftp.CloseAllHandles();
+    if (abort_) {
+        ending = {0, kStopped};
+    }
+    return ending;
+}
+
+int SshConnection::ReadChannel(uint8_t* buffer) {
+    const bool refill = readSinceRefill_ >= kWindowRefill;
+    const uint32_t ask = refill ? kChannelWindow : kChannelWindow - readSinceRefill_;
+    int n = ssh_channel_read_timeout(channel_, buffer, ask, 0, kPollMilliseconds);
+    if (n < 0) {
+        clientFinished_ = ssh_channel_is_closed(channel_) != 0;
+        return -1;
+    }
+    if (refill) {
+        readSinceRefill_ = 0;  // libssh sent the WINDOW_ADJUST before it waited
+    }
+    readSinceRefill_ += static_cast<uint32_t>(n);
+    if (n == 0 && (ssh_channel_is_eof(channel_) || ssh_channel_is_closed(channel_))) {
+        clientFinished_ = true;
+        return -1;
+    }
+    return n;  // 0: nothing arrived in time
+}
+
+bool SshConnection::FlushOutput(std::vector<uint8_t>& out) {
+    K2S k{3};
+    size_t sent = 0;
+    while (sent < out.size()) {
+        if (abort_) {
+            return false;
+        }
+        const uint32_t piece = static_cast<uint32_t>(std::min<size_t>(out.size() - sent, INT_MAX));
+        int written = ssh_channel_write(channel_, out.data() + sent, piece);
+        if (written < 0) {
+            return false;
+        }
+        // Zero or a part: the client's window is full; it resumes when the
+        // client reads (we read nothing new meanwhile).
+        sent += static_cast<size_t>(written);
+    }
+    out.clear();
+    return true;
+}
+
+void SshConnection::ReleaseSsh() {
+    if (channel_ != nullptr) {
+        if (!abort_ && ssh_channel_is_open(channel_)) {
+            ssh_channel_send_eof(channel_);
+            ssh_channel_close(channel_);
+        }
+        if (clientFinished_ && !abort_ && event_ != nullptr) {
+            // Like OpenSSH's server, let the client hang up first (briefly), so
+            // it does not report the connection as closed by us.
+            auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            while (!abort_ && std::chrono::steady_clock::now() < until &&
+                   (ssh_get_status(session_) & (SSH_CLOSED | SSH_CLOSED_ERROR)) == 0) {
+                if (ssh_event_dopoll(event_, 100) == SSH_ERROR) {
+                    break;
+                }
+            }
+        }
+        ssh_channel_free(channel_);
+        channel_ = nullptr;
+    }
+    if (event_ != nullptr) {
+        if (session_ != nullptr) {
+            ssh_event_remove_session(event_, session_);
+        }
+        ssh_event_free(event_);
+        event_ = nullptr;
+    }
+    if (session_ != nullptr) {
+        bool ownsSocket = ssh_get_fd(session_) == socket_;
+        if (ownsSocket) {
+            // libssh closes the socket with the session: stop Abort() from using it.
+            std::lock_guard lock(socketMutex_);
+            socketOpen_ = false;
+        }
+        if (!abort_) {
+            ssh_disconnect(session_);
+        }
+        ssh_free(session_);
+        session_ = nullptr;
+    }
+    if (bind_ != nullptr) {
+        ssh_bind_free(bind_);
+        bind_ = nullptr;
+    }
+}
+
+// ---- authentication --------------------------------------------------------
+
+bool SshConnection::CountAuthRequest() {
+    if (++authRequests_ > settings_.maxAuthRequests) {
+        authLimitHit_ = true;
+    }
+    return !authLimitHit_ && !abort_;
+}
+
+int SshConnection::OnAuthNone(ssh_session, const char*, void* userdata) {
+    auto* self = static_cast<SshConnection*>(userdata);
+    self->CountAuthRequest();
+    return SSH_AUTH_DENIED;  // the probe: libssh answers with the methods we offer
+}
+
+int SshConnection::OnAuthPassword(ssh_session, const char* user, const char* password, void* userdata) {
+    auto* self = static_cast<SshConnection*>(userdata);
+    if (!self->CountAuthRequest() || self->authenticated_) {
+        return SSH_AUTH_DENIED;
+    }
+    SshAuthRequest request;
+    request.user = Text(user);
+    request.authMethod = L"password";
+    request.authParam = Text(password);
+    return self->Authenticate(std::move(request));
+}
+
+int SshConnection::OnAuthPublicKey(ssh_session, const char* user, ssh_key key, char state, void* userdata) {
+    auto* self = static_cast<SshConnection*>(userdata);
+    if (!self->CountAuthRequest() || self->authenticated_) {
+        return SSH_AUTH_DENIED;
+    }
+    if (state == SSH_PUBLICKEY_STATE_NONE) {
+        return SSH_AUTH_SUCCESS;  // "would this key do?": yes, a signature decides
+    }
+    if (state != SSH_PUBLICKEY_STATE_VALID) {
+        self->events_.Log(self->id_, 1, L"Public key signature of " + Text(user) + L" is not valid", L"Auth");
+        return SSH_AUTH_DENIED;
+    }
+    SshAuthRequest request;
+    request.user = Text(user);
+    request.authMethod = L"publickey";
+    char* blob = nullptr;
+    if (ssh_pki_export_pubkey_base64(key, &blob) == SSH_OK) {
+        request.authParam = Text(blob);
+        ssh_string_free_char(blob);
+    }
+    request.keyAlgorithm = Text(ssh_key_type_to_char(ssh_key_type(key)));
+    return self->Authenticate(std::move(request));
+}
+
+int SshConnection::Authenticate(SshAuthRequest request) {
+    request.connectionId = id_;
+    request.service = L"ssh-connection";
+    SshAuthAnswer answer = events_.UserAuthRequest(request, abort_);
+    if (abort_ || !answer.accept) {
+        int methods = AuthMethodBits(answer.availableMethods);
+        ssh_set_auth_methods(session_, methods != 0 ? methods : AuthMethodBits(settings_.authMethods));
+        return SSH_AUTH_DENIED;
+    }
+    if (answer.partialSuccess) {
+        return SSH_AUTH_PARTIAL;
+    }
+    authenticated_ = true;
+    user_ = request.user;
+    homeDir_ = answer.homeDir;
+    events_.SshStatus(id_, L"User " + user_ + L" logged in (" + request.authMethod + L")");
+    return SSH_AUTH_SUCCESS;
+}
+
+// ---- channel and subsystem -------------------------------------------------
+
+ssh_channel SshConnection::OnChannelOpen(ssh_session session, void* userdata) {
+    auto* self = static_cast<SshConnection*>(userdata);
+    if (!self->authenticated_ || self->channel_ != nullptr) {
+        self->RefuseRequest(L"a second session channel");
+        return nullptr;
+    }
+    self->channel_ = ssh_channel_new(session);
+    if (self->channel_ == nullptr) {
+        return nullptr;
+    }
+    ssh_callbacks_init(&self->channelCallbacks_);
+    self->channelCallbacks_.userdata = self;
+    self->channelCallbacks_.channel_subsystem_request_function = &SshConnection::OnSubsystem;
+    self->channelCallbacks_.channel_pty_request_function = &SshConnection::OnPty;
+    self->channelCallbacks_.channel_shell_request_function = &SshConnection::OnShell;
+    self->channelCallbacks_.channel_exec_request_function = &SshConnection::OnExec;
+    ssh_set_channel_callbacks(self->channel_, &self->channelCallbacks_);
+    return self->channel_;
+}
+
+int SshConnection::OnSubsystem(ssh_session, ssh_channel channel, const char* name, void* userdata) {
+    auto* self = static_cast<SshConnection*>(userdata);
+    std::string subsystem = name != nullptr ? name : "";
+    if (subsystem != "sftp" || channel != self->channel_ || self->sftpStarted_) {
+        self->RefuseRequest(L"the subsystem \"" + Text(name) + L"\"");
+        return 1;
+    }
+    self->sftpStarted_ = true;
+    return 0;
+}
+
+int SshConnection::OnPty(ssh_session, ssh_channel, const char*, int, int, int, int, void* userdata) {
+    static_cast<SshConnection*>(userdata)->RefuseRequest(L"a terminal");
+    return 1;
+}
+
+int SshConnection::OnShell(ssh_session, ssh_channel, void* userdata) {
+    static_cast<SshConnection*>(userdata)->RefuseRequest(L"a shell");
+    return 1;
+}
+
+int SshConnection::OnExec(ssh_session, ssh_channel, const char* command, void* userdata) {
+    static_cast<SshConnection*>(userdata)->RefuseRequest(L"the command \"" + Text(command) + L"\"");
+    return 1;
+}
+
+void SshConnection::RefuseRequest(const std::wstring& what) {
+    events_.Log(id_, 1, L"Refused " + what + L": only SFTP is served", L"Request");
+}

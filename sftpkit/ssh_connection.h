@@ -1,0 +1,99 @@
+#pragma once
+// One client connection, from the accepted socket to the end of its SFTP
+// session, run on a thread of its own: key exchange, authentication, one
+// session channel with the "sftp" subsystem, then the SFTP packet loop.
+#include <winsock2.h>
+
+#include <libssh/callbacks.h>
+#include <libssh/libssh.h>
+#include <libssh/server.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sftpkit/ssh_events.h"
+#include "sftpkit/ssh_server.h"
+
+class SshConnection {
+public:
+    SshConnection(int id, SOCKET socket, std::wstring address, int port, const SshServerSettings& settings,
+                  SshServerEvents& events);
+    ~SshConnection();
+    SshConnection(const SshConnection&) = delete;
+    SshConnection& operator=(const SshConnection&) = delete;
+
+    void Run();    // the connection's thread
+    void Abort();  // any thread: ends the connection soon, also mid-transfer
+    bool Finished() const { return finished_.load(); }
+    int Id() const { return id_; }
+
+    // For the SFTP event sink.
+    SshServerEvents& Events() { return events_; }
+    const std::wstring& User() const { return user_; }
+    const std::wstring& HomeDir() const { return homeDir_; }
+    const AbortFlag& AbortRequested() const { return abort_; }
+
+private:
+    struct Ending {  // why the connection ended, for the Disconnected event
+        int statusCode = 0;
+        std::wstring description;
+    };
+
+    Ending Serve();
+    Ending KeyExchange();
+    Ending Login();
+    Ending RunSftp();
+    int ReadChannel(uint8_t* buffer);  // bytes read; 0 after a quiet while; -1 at the end
+    bool FlushOutput(std::vector<uint8_t>& out);
+    bool LoginTimeIsUp() const;
+    Ending Failure(int code, const std::wstring& description);
+    std::wstring SshError() const;
+    void ReleaseSsh();
+
+    // libssh callbacks; `userdata` is the connection.
+    static int OnAuthNone(ssh_session session, const char* user, void* userdata);
+    static int OnAuthPassword(ssh_session session, const char* user, const char* password, void* userdata);
+    static int OnAuthPublicKey(ssh_session session, const char* user, ssh_key key, char state, void* userdata);
+    static ssh_channel OnChannelOpen(ssh_session session, void* userdata);
+    static int OnSubsystem(ssh_session session, ssh_channel channel, const char* name, void* userdata);
+    static int OnPty(ssh_session session, ssh_channel channel, const char* term, int width, int height,
+                     int pxWidth, int pxHeight, void* userdata);
+    static int OnShell(ssh_session session, ssh_channel channel, void* userdata);
+    static int OnExec(ssh_session session, ssh_channel channel, const char* command, void* userdata);
+    int Authenticate(SshAuthRequest request);
+    bool CountAuthRequest();
+    void RefuseRequest(const std::wstring& what);
+
+    const int id_;
+    const std::wstring address_;
+    const int port_;
+    const SshServerSettings settings_;
+    SshServerEvents& events_;
+
+    std::atomic<bool> abort_{false};
+    std::atomic<bool> finished_{false};
+    std::mutex socketMutex_;
+    SOCKET socket_;
+    bool socketOpen_ = true;
+
+    std::chrono::steady_clock::time_point loginDeadline_;
+    ssh_bind bind_ = nullptr;
+    ssh_session session_ = nullptr;
+    ssh_event event_ = nullptr;
+    ssh_channel channel_ = nullptr;
+    ssh_server_callbacks_struct serverCallbacks_{};
+    ssh_channel_callbacks_struct channelCallbacks_{};
+
+    bool authenticated_ = false;
+    bool sftpStarted_ = false;
+    bool clientFinished_ = false;  // the client ended the SFTP session itself
+    uint32_t readSinceRefill_ = 0;  // channel bytes read since the window was last topped up
+    int authRequests_ = 0;
+    bool authLimitHit_ = false;
+    std::wstring user_;
+    std::wstring homeDir_;
+};

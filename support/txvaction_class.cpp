@@ -1,0 +1,5 @@
+#include "support/txvaction_class.h"
+
+TxvAction::TxvAction(TComponent* AOwner) : TAction(AOwner) {}
+
+TxvAction::~TxvAction() = default;

@@ -1,0 +1,7 @@
+#include "support/txvcheckbox_class.h"
+
+TxvCheckBox::TxvCheckBox(TComponent* AOwner) : TCheckBox(AOwner) {
+    SetStyleLookup(L"checkboxstyle");
+}
+
+TxvCheckBox::~TxvCheckBox() = default;

@@ -1,0 +1,5 @@
+#include "support/txvimagelist_class.h"
+
+TxvImageList::TxvImageList(TComponent* AOwner) : TImageList(AOwner) {}
+
+TxvImageList::~TxvImageList() = default;

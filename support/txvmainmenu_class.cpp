@@ -1,0 +1,5 @@
+#include "support/txvmainmenu_class.h"
+
+TxvMainMenu::TxvMainMenu(TComponent* AOwner) : TMainMenu(AOwner) {}
+
+TxvMainMenu::~TxvMainMenu() = default;

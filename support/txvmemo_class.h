@@ -1,0 +1,8 @@
+#pragma once
+#include "framework/memo.h"
+
+class TxvMemo : public TMemo {
+public:
+    explicit TxvMemo(TComponent* AOwner);
+    ~TxvMemo() override;
+};

@@ -1,0 +1,7 @@
+#include "support/txvpanel_class.h"
+
+TxvPanel::TxvPanel(TComponent* AOwner) : TPanel(AOwner) {
+    SetStyleLookup(L"panelstyle");
+}
+
+TxvPanel::~TxvPanel() = default;

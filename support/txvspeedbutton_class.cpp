@@ -1,0 +1,7 @@
+#include "support/txvspeedbutton_class.h"
+
+TxvSpeedButton::TxvSpeedButton(TComponent* AOwner) : TSpeedButton(AOwner) {
+    SetStyleLookup(L"speedbuttonstyle");
+}
+
+TxvSpeedButton::~TxvSpeedButton() = default;

@@ -1,0 +1,5 @@
+#include "support/txvstatusbar_class.h"
+
+TxvStatusBar::TxvStatusBar(TComponent* AOwner) : TStatusBar(AOwner) {}
+
+TxvStatusBar::~TxvStatusBar() = default;

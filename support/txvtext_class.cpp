@@ -1,0 +1,5 @@
+#include "support/txvtext_class.h"
+
+TxvText::TxvText(TComponent* AOwner) : TText(AOwner) {}
+
+TxvText::~TxvText() = default;

@@ -1,0 +1,253 @@
+"""The end-to-end cases: each gets a fresh World (see e2elib.py)."""
+import os
+import time
+
+from e2elib import IP_WINDOW, MAIN, SETTINGS, Failure, check, unescape
+
+PAYLOAD = os.urandom(200_000) + "Ünïcødé text\r\n".encode() * 50
+
+
+def refused(action):
+    """Runs a client operation that the server must refuse with permission denied."""
+    try:
+        action()
+    except PermissionError:
+        return
+    except OSError as error:
+        check("ermission" in str(error), f"refused with the wrong error: {error!r}")
+        return
+    raise Failure("the operation was not refused")
+
+
+def close(client):
+    client.close()
+    client.transport_.close()
+
+
+def expect_session_lines(world, user, operation_lines):
+    """One OpenSSH session: connected, the operation lines, disconnected."""
+    fresh = world.operation_lines()[world.mark:]
+    deadline = time.time() + 15
+    while len(fresh) < len(operation_lines) + 2 and time.time() < deadline:
+        time.sleep(0.2)
+        fresh = world.operation_lines()[world.mark:]
+    world.new_operation_lines()
+    check(len(fresh) == len(operation_lines) + 2, f"session lines {fresh}")
+    check(fresh[0].endswith("] The client has been connected"), f"first line {fresh[0]!r}")
+    connection = fresh[0][:fresh[0].index("]") + 1]
+    check(fresh[-1].startswith(connection + " The client has been disconnected "), f"last line {fresh[-1]!r}")
+    check(fresh[1:-1] == operation_lines, f"operation lines {fresh[1:-1]}, expected {operation_lines}")
+
+
+# ---------------------------------------------------------------------------
+def case_gate(world):
+    """No install information: one box, exit code -1, no certificate."""
+    world.write_ini()
+    world.spawn()
+    world.driver.ok("wait", MAIN, 60000, timeout=90)
+    world.driver.ok("click", MAIN, "&Ok")
+    check(world.exit_code() == -1, "exit code after the missing-file box")
+    check(not (world.app / "default.cer").exists(), "certificate written before the gate")
+    # A valid file lets the window open; the certificate is created beside the program.
+    world.start_program()
+    check(world.log() == [], "the log is not empty at start")
+    check((world.app / "default.cer").exists(), "no certificate beside the program")
+    world.driver.ok("close", MAIN)
+    check(world.exit_code() == 0, "exit code after closing the window")
+
+
+def case_start_stop(world):
+    """Tool bar and menu keys, the two buttons' states, connections, Exit."""
+    world.start_program()
+    check(world.driver.ok("enabled", MAIN, "&Start") == "1", "Start disabled at first")
+    check(world.driver.ok("enabled", MAIN, "S&top") == "1", "Stop disabled at first")
+    world.driver.ok("keys", MAIN, "alt+s", "t")  # Server > Stop before Start: nothing
+    world.start_server()
+    check(world.driver.ok("enabled", MAIN, "&Start") == "0", "Start still enabled while listening")
+    check(world.driver.ok("enabled", MAIN, "S&top") == "1", "Stop disabled while listening")
+
+    client = world.paramiko("carol")
+    check(client.listdir("/") == [], "the home directory is not empty")
+    close(client)
+    fresh = world.wait_log(lambda lines: any("disconnected" in line for line in lines), "no disconnect line")
+    ops = [line for line in fresh if "The client has been" in line]
+    check(len(ops) == 2 and ops[0].endswith("] The client has been connected"), f"connection lines {ops}")
+
+    world.driver.ok("keys", MAIN, "alt+s", "t")  # Server > Stop
+    world.wait_log(lambda lines: lines[-1] == "Server stoped", "no stop line")
+    check(world.driver.ok("enabled", MAIN, "&Start") == "1", "Start disabled after Stop")
+    check(world.driver.ok("enabled", MAIN, "S&top") == "0", "Stop enabled after Stop")
+    check(sum(line == "Server stoped" for line in world.log()) == 1, "Stop before Start logged a line")
+
+    world.driver.ok("keys", MAIN, "alt+s", "s")  # Server > Start
+    world.wait_log(lambda lines: lines[-1] == "Server started in sftp port 22", "no second start line")
+    world.driver.ok("keys", MAIN, "alt+s", "x")  # Server > Exit while listening
+    check(world.exit_code() == 0, "exit code after Exit")
+
+
+def case_upload(world):
+    world.start_program(upload=False, download=True, create=True, delete=True, rename=True)
+    world.start_server()
+    client = world.paramiko()
+    world.new_operation_lines()
+    local = world.tmp / "payload.bin"
+    local.write_bytes(PAYLOAD)
+    refused(lambda: client.put(str(local), "/up.bin"))
+    check(not (world.home / "up.bin").exists(), "a refused upload wrote the file")
+    world.expect_no_lines()
+
+    world.set_flag("Allow upload", True)  # the connected client's next upload is allowed
+    client.put(str(local), "/up.bin")
+    world.expect_lines(["alice is uploading /up.bin", "alice the transfer is complete /up.bin"])
+    check((world.home / "up.bin").read_bytes() == PAYLOAD, "uploaded bytes differ")
+
+    code, output = world.openssh([f"put {local} /up2.bin"])
+    check(code == 0, f"OpenSSH upload failed: {output}")
+    expect_session_lines(world, "bob", ["bob is uploading /up2.bin", "bob the transfer is complete /up2.bin"])
+    check((world.home / "up2.bin").read_bytes() == PAYLOAD, "OpenSSH uploaded bytes differ")
+
+    world.set_flag("Allow upload", False)
+    refused(lambda: client.put(str(local), "/up3.bin"))
+    check(not (world.home / "up3.bin").exists(), "a refused upload wrote the file")
+    world.expect_no_lines()
+    code, output = world.openssh([f"put {local} /up4.bin"])
+    check(code != 0 and "ermission denied" in output, f"OpenSSH upload not refused: {output}")
+    expect_session_lines(world, "bob", [])
+    check(not (world.home / "up4.bin").exists(), "a refused OpenSSH upload wrote the file")
+    close(client)
+
+
+def case_download(world):
+    (world.home / "down.bin").write_bytes(PAYLOAD)
+    world.start_program(download=False, upload=True, create=True, delete=True, rename=True)
+    world.start_server()
+    client = world.paramiko()
+    world.new_operation_lines()
+    target = world.tmp / "got.bin"
+    refused(lambda: client.getfo("/down.bin", open(target, "wb")))
+    world.expect_no_lines()
+    code, output = world.openssh([f"get /down.bin {world.tmp / 'got-openssh.bin'}"])
+    check(code != 0 and "ermission denied" in output, f"OpenSSH download not refused: {output}")
+    expect_session_lines(world, "bob", [])
+
+    world.set_flag("Allow download", True)
+    client.get("/down.bin", str(target))
+    check(target.read_bytes() == PAYLOAD, "downloaded bytes differ")
+    world.expect_lines(["alice is downloading /down.bin", "alice the transfer is complete /down.bin"])
+    code, output = world.openssh([f"get /down.bin {world.tmp / 'got-openssh.bin'}"])
+    check(code == 0, f"OpenSSH download failed: {output}")
+    expect_session_lines(world, "bob", ["bob is downloading /down.bin", "bob the transfer is complete /down.bin"])
+    check((world.tmp / "got-openssh.bin").read_bytes() == PAYLOAD, "OpenSSH downloaded bytes differ")
+    check((world.home / "down.bin").read_bytes() == PAYLOAD, "the served file changed")
+    close(client)
+
+
+def case_create_directory(world):
+    world.start_program(create=False, upload=True, download=True, delete=True, rename=True)
+    world.start_server()
+    client = world.paramiko()
+    world.new_operation_lines()
+    refused(lambda: client.mkdir("/newdir"))
+    check(not (world.home / "newdir").exists(), "a refused mkdir made the folder")
+    world.expect_no_lines()
+
+    world.set_flag("Allow create directory", True)
+    client.mkdir("/newdir")
+    check((world.home / "newdir").is_dir(), "mkdir made no folder")
+    world.expect_lines(["alice has created a directory: /newdir"])
+    code, output = world.openssh(["mkdir /other"])
+    check(code == 0, f"OpenSSH mkdir failed: {output}")
+    expect_session_lines(world, "bob", ["bob has created a directory: /other"])
+
+    world.set_flag("Allow create directory", False)
+    refused(lambda: client.mkdir("/third"))
+    check(not (world.home / "third").exists(), "a refused mkdir made the folder")
+    world.expect_no_lines()
+    close(client)
+
+
+def case_delete(world):
+    for name in ("gone.txt", "gone2.txt"):
+        (world.home / name).write_text("bye")
+    (world.home / "olddir").mkdir()
+    (world.home / "olddir2").mkdir()
+    world.start_program(delete=False, upload=True, download=True, create=True, rename=True)
+    world.start_server()
+    client = world.paramiko()
+    world.new_operation_lines()
+    refused(lambda: client.remove("/gone.txt"))
+    refused(lambda: client.rmdir("/olddir"))
+    check((world.home / "gone.txt").exists() and (world.home / "olddir").exists(), "a refused delete removed")
+    world.expect_no_lines()
+
+    world.set_flag("Allow delete", True)
+    client.remove("/gone.txt")
+    client.rmdir("/olddir")
+    check(not (world.home / "gone.txt").exists(), "the file is still there")
+    check(not (world.home / "olddir").exists(), "the folder is still there")
+    world.expect_lines(["alice has deleted the file: /gone.txt", "alice has deleted a directory: /olddir"])
+    code, output = world.openssh(["rm /gone2.txt", "rmdir /olddir2"])
+    check(code == 0, f"OpenSSH delete failed: {output}")
+    expect_session_lines(world, "bob", ["bob has deleted the file: /gone2.txt",
+                                        "bob has deleted a directory: /olddir2"])
+    close(client)
+
+
+def case_rename(world):
+    (world.home / "a.txt").write_text("a")
+    world.start_program(rename=False, upload=True, download=True, create=True, delete=True)
+    world.start_server()
+    client = world.paramiko()
+    world.new_operation_lines()
+    refused(lambda: client.rename("/a.txt", "/b.txt"))
+    check((world.home / "a.txt").exists() and not (world.home / "b.txt").exists(), "a refused rename renamed")
+    world.expect_no_lines()
+
+    world.set_flag("Allow rename", True)
+    client.rename("/a.txt", "/b.txt")
+    check((world.home / "b.txt").read_text() == "a" and not (world.home / "a.txt").exists(), "not renamed")
+    world.expect_no_lines()  # a rename is never logged
+    code, output = world.openssh(["rename /b.txt /c.txt"])
+    check(code == 0, f"OpenSSH rename failed: {output}")
+    expect_session_lines(world, "bob", [])
+    check((world.home / "c.txt").exists(), "OpenSSH rename did not rename")
+    close(client)
+
+
+def case_ip_window(world):
+    world.start_program()
+    world.driver.ok("click", MAIN, "&IP Info")
+    world.driver.ok("wait", IP_WINDOW, 15000)
+    text = unescape(world.driver.ok("gettext", IP_WINDOW, "Edit", 0))
+    lines = [line for line in text.split("\r\n") if line]
+    check(lines, "the IP window lists no adapter")
+    check(all(": " in line for line in lines), f"lines without ': ': {lines}")
+    check(any(line.endswith(": 127.0.0.1") for line in lines), f"no loopback line: {lines}")
+    world.driver.ok("click", IP_WINDOW, "&Close")
+    world.driver.ok("gone", IP_WINDOW, 15000)
+
+
+def case_screenshots(world):
+    """The three windows as a person sees them, saved under e2e-screenshots/."""
+    world.draw_frames()
+    world.start_program(upload=True, download=True)
+    world.start_server()
+    client = world.paramiko()
+    close(client)
+    world.wait_log(lambda lines: any("disconnected" in line for line in lines), "no disconnect line")
+    time.sleep(0.5)
+    shots = [world.screenshot(MAIN, "main-window")]
+    world.driver.ok("click", MAIN, "Settin&gs")
+    world.driver.ok("wait", SETTINGS, 15000)
+    time.sleep(0.5)
+    shots.append(world.screenshot(SETTINGS, "settings-window"))
+    world.driver.ok("click", SETTINGS, "&Cancel")
+    world.driver.ok("gone", SETTINGS, 15000)
+    world.driver.ok("click", MAIN, "&IP Info")
+    world.driver.ok("wait", IP_WINDOW, 15000)
+    time.sleep(0.5)
+    shots.append(world.screenshot(IP_WINDOW, "ip-window"))
+    world.driver.ok("click", IP_WINDOW, "&Close")
+    for shot in shots:
+        check(shot.stat().st_size > 2000, f"{shot} looks empty")
+        print(f"screenshot: {shot}")

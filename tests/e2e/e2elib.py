@@ -1,0 +1,293 @@
+"""A private world for one end-to-end test of kelvara.exe.
+
+The caller has already entered a private network namespace (run_e2e.py), so
+the program's port 22 is this test's own. The world has its own Wine prefix
+(a hard-linked copy of the build's, so its own wineserver, which is where
+Wine creates sockets, starts inside the namespace), its own X display, its
+own program folder, home directory and LOCALAPPDATA, all under one temporary
+folder that is removed at the end.
+"""
+import os
+import queue
+import re
+import shutil
+import subprocess
+import tempfile
+import threading
+import time
+from pathlib import Path
+
+import paramiko
+
+MAIN = "Kelvara"
+SETTINGS = "Settings"
+IP_WINDOW = "IP Address"
+
+# The lines the main window writes for operations and connections; lines of
+# the component's own log and status events are left out of comparisons.
+OPERATION_LINE = re.compile(
+    r"^(\[-?\d+\] The client has been (connected|disconnected.*)"
+    r"|.+ (has created a directory: |has deleted a directory: |has deleted the file: "
+    r"|is uploading |is downloading |the transfer is complete ).*)$")
+
+
+def wine_path(path):
+    return "Z:" + str(path).replace("/", "\\")
+
+
+class Failure(AssertionError):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+class Driver:
+    """The window driver (kvdriver.exe): one command line in, one answer out."""
+
+    def __init__(self, exe, env):
+        self.proc = subprocess.Popen(["wine", str(exe)], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.DEVNULL, env=env, encoding="utf-8", bufsize=1)
+        self.answers = queue.Queue()
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.proc.stdout:
+            self.answers.put(line.rstrip("\n"))
+
+    def __call__(self, *fields, timeout=60):
+        self.proc.stdin.write("\t".join(str(f) for f in fields) + "\n")
+        self.proc.stdin.flush()
+        try:
+            answer = self.answers.get(timeout=timeout)
+        except queue.Empty:
+            raise Failure(f"the window driver did not answer {fields}")
+        return answer
+
+    def ok(self, *fields, timeout=60):
+        answer = self(*fields, timeout=timeout)
+        check(answer.startswith("ok"), f"{fields}: {answer}")
+        return answer[3:]
+
+    def close(self):
+        try:
+            self.proc.stdin.write("quit\n")
+            self.proc.stdin.flush()
+            self.proc.wait(timeout=10)
+        except Exception:
+            self.proc.kill()
+
+
+def unescape(text):
+    out, i = [], 0
+    while i < len(text):
+        c = text[i]
+        if c == "\\" and i + 1 < len(text):
+            out.append({"n": "\n", "r": "\r", "t": "\t", "\\": "\\"}.get(text[i + 1], text[i + 1]))
+            i += 2
+        else:
+            out.append(c)
+            i += 1
+    return "".join(out)
+
+
+class World:
+    def __init__(self, build, name):
+        self.build = Path(build)
+        self.name = name
+        self.tmp = Path(tempfile.mkdtemp(prefix=f"kelvara-e2e-{name}-"))
+        self.app = self.tmp / "app"
+        self.home = self.tmp / "home"
+        self.appdata = self.tmp / "appdata"
+        self.unix_home = self.tmp / "unixhome"
+        for folder in (self.app, self.home, self.appdata / "Kelvara", self.unix_home):
+            folder.mkdir(parents=True)
+        self.xvfb = None
+        self.driver = None
+        self.mark = 0
+        try:
+            self._start_display()
+            self._copy_prefix()
+            self.env = dict(os.environ, WINEPREFIX=str(self.tmp / "prefix"), WINEDEBUG="-all", WINEARCH="win64",
+                            WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d", DISPLAY=self.display,
+                            HOME=str(self.unix_home))
+            shutil.copy(self.build / "kelvara.exe", self.app / "kelvara.exe")
+            self.driver = Driver(self.build / "kvdriver.exe", self.env)
+        except BaseException:
+            self.close()
+            raise
+
+    # ---- set-up ------------------------------------------------------------
+    def _start_display(self):
+        read_fd, write_fd = os.pipe()
+        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24",
+                                      "-nolisten", "tcp"], pass_fds=(write_fd,), stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        with os.fdopen(read_fd) as pipe:
+            number = pipe.readline().strip()
+        check(number, f"Xvfb did not start (exit code {self.xvfb.poll()})")
+        self.display = ":" + number
+
+    def _copy_prefix(self):
+        source = self.build / "wine" / "prefix"
+        check((source / "system.reg").exists(), f"no Wine prefix in {source}")
+        # Hard links: Wine replaces its registry files by renaming, so the
+        # build's prefix stays untouched. Files that vanish while we walk
+        # (the build's wineserver saving its registry) are skipped.
+        target = self.tmp / "prefix"
+        for folder, dirs, files in os.walk(source):
+            relative = Path(folder).relative_to(source)
+            (target / relative).mkdir(exist_ok=True)
+            for name in dirs + files:
+                origin, copy = Path(folder) / name, target / relative / name
+                try:
+                    if origin.is_symlink():
+                        os.symlink(os.readlink(origin), copy)
+                        if name in dirs:
+                            dirs.remove(name)
+                    elif name in files:
+                        os.link(origin, copy)
+                except FileNotFoundError:
+                    pass
+        check((target / "system.reg").exists() and (target / "user.reg").exists(), "the prefix copy has no registry")
+
+    def write_ini(self, **flags):
+        keys = {"autostart": "Automatically activate server at startup", "create": "Allow create directory",
+                "delete": "Allow delete", "rename": "Allow rename", "download": "Allow download",
+                "upload": "Allow upload"}
+        lines = ["[config]", f"Home directory={wine_path(self.home)}"]
+        lines += [f"{keys[k]}={1 if v else 0}" for k, v in flags.items()]
+        (self.appdata / "Kelvara" / "kelvara.ini").write_text("\r\n".join(lines) + "\r\n", encoding="ascii")
+
+    def write_install_info(self, regkeyhome="meonly;Software\\Kelvara"):
+        lines = ["SOFTWARENAME=Kelvara", "SOFTWAREVERSION=1.0", "INSTALLFORALLUSERS=False",
+                 f"INSTALLDIRECTORY={wine_path(self.app)}", f"REGKEYHOME={regkeyhome}"]
+        subprocess.run(["wine", str(self.build / "tools" / "makedat" / "makedat.exe"),
+                        wine_path(self.app / "kelvara.dat"), *lines], env=self.env, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+
+    def draw_frames(self):
+        """Xvfb has no window manager: let Wine draw title bars and frames itself."""
+        subprocess.run(["wine", "reg", "add", "HKCU\\Software\\Wine\\X11 Driver", "/v", "Decorated", "/t", "REG_SZ",
+                        "/d", "N", "/f"], env=self.env, check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=120)
+
+    # ---- the program -------------------------------------------------------
+    def spawn(self):
+        self.driver.ok("spawn", wine_path(self.app / "kelvara.exe"), wine_path(self.app),
+                       f"LOCALAPPDATA={wine_path(self.appdata)}")
+
+    def start_program(self, **flags):
+        self.write_ini(**flags)
+        self.write_install_info()
+        self.spawn()
+        self.driver.ok("wait", MAIN, 60000, timeout=90)
+
+    def exit_code(self, ms=20000):
+        answer = self.driver("exitcode", ms, timeout=ms / 1000 + 30)
+        check(answer.startswith("ok "), f"the program did not end: {answer}")
+        return int(answer[3:])
+
+    def log(self):
+        text = unescape(self.driver.ok("gettext", MAIN, "Edit", 0))
+        lines = text.split("\r\n")
+        return lines[:-1] if lines and lines[-1] == "" else lines
+
+    def start_server(self):
+        self.driver.ok("click", MAIN, "&Start")
+        self.wait_log(lambda lines: "Server started in sftp port 22" in lines, "the server did not start")
+
+    def wait_log(self, predicate, message, timeout=30):
+        end = time.time() + timeout
+        while True:
+            lines = self.log()
+            if predicate(lines):
+                return lines
+            if time.time() > end:
+                raise Failure(f"{message}; log:\n" + "\n".join(lines))
+            time.sleep(0.2)
+
+    def operation_lines(self):
+        return [line for line in self.log() if OPERATION_LINE.match(line)]
+
+    def new_operation_lines(self):
+        """Operation lines since the last call."""
+        lines = self.operation_lines()
+        fresh = lines[self.mark:]
+        self.mark = len(lines)
+        return fresh
+
+    def expect_lines(self, expected, timeout=15):
+        """The operation lines since the last call are exactly these (given time to arrive)."""
+        end = time.time() + timeout
+        while True:
+            fresh = self.operation_lines()[self.mark:]
+            if len(fresh) >= len(expected) or time.time() > end:
+                break
+            time.sleep(0.2)
+        time.sleep(0.3)  # nothing more may follow
+        fresh = self.new_operation_lines()
+        check(fresh == expected, f"log lines {fresh}, expected {expected}")
+
+    def expect_no_lines(self):
+        time.sleep(0.5)
+        fresh = self.new_operation_lines()
+        check(fresh == [], f"a refused operation logged {fresh}")
+
+    def set_flag(self, text, on):
+        """Ticks or clears one box in the settings window and saves."""
+        self.driver.ok("click", MAIN, "Settin&gs")
+        self.driver.ok("wait", SETTINGS, 15000)
+        self.driver.ok("check", SETTINGS, text, 1 if on else 0)
+        self.driver.ok("click", SETTINGS, "&Save")
+        self.driver.ok("gone", SETTINGS, 15000)
+
+    def screenshot(self, title, name):
+        left, top, right, bottom = (int(v) for v in self.driver.ok("rect", title).split())
+        folder = self.build / "e2e-screenshots"
+        folder.mkdir(exist_ok=True)
+        target = folder / f"{name}.png"
+        subprocess.run(["/usr/bin/import", "-display", self.display, "-window", "root", "-crop",
+                        f"{right - left}x{bottom - top}+{left}+{top}", "+repage", str(target)], check=True,
+                       timeout=60)
+        return target
+
+    # ---- clients -----------------------------------------------------------
+    def paramiko(self, user="alice"):
+        transport = paramiko.Transport(("127.0.0.1", 22))
+        transport.start_client(timeout=30)
+        transport.auth_password(user, "any password")
+        client = paramiko.SFTPClient.from_transport(transport)
+        client.transport_ = transport
+        return client
+
+    def openssh(self, commands, user="bob"):
+        """Runs sftp -b with the commands; returns (exit code, output)."""
+        key = self.tmp / "id_ed25519"
+        if not key.exists():
+            subprocess.run(["ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", str(key)], check=True)
+        batch = self.tmp / "batch"
+        batch.write_text("\n".join(commands) + "\n")
+        result = subprocess.run(
+            ["sftp", "-b", str(batch), "-F", "/dev/null", "-i", str(key), "-o", "IdentitiesOnly=yes",
+             "-o", "StrictHostKeyChecking=no", "-o", "UserKnownHostsFile=/dev/null", "-o", "LogLevel=ERROR",
+             "-o", "PasswordAuthentication=no", "-P", "22", f"{user}@127.0.0.1"],
+            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=120, cwd=self.tmp,
+            env=dict(os.environ, HOME=str(self.unix_home)))
+        return result.returncode, result.stdout
+
+    # ---- tear-down ---------------------------------------------------------
+    def close(self):
+        if self.driver:
+            self.driver.close()
+        if hasattr(self, "env"):  # only this world's own wineserver
+            for option in ("-k", "-w"):
+                subprocess.run(["wineserver", option], env=self.env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, timeout=60)
+        if self.xvfb:
+            self.xvfb.terminate()
+            self.xvfb.wait(timeout=10)
+        shutil.rmtree(self.tmp, ignore_errors=True)

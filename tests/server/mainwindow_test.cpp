@@ -1,0 +1,222 @@
+// The main window: creation, the install-information gate, the host
+// certificate, Start/Stop/Exit and a Start whose port is taken. Each test
+// runs in a copy of this program in a folder of its own, since the window
+// reads and writes files beside the program and ends the process.
+#include <winsock2.h>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "framework/forms.h"
+#include "framework/ioutils.h"
+#include "framework/testseam.h"
+#include "server/appsettings.h"
+#include "sftpkit/ipfcertmgr.h"
+#include "sftpkit/ipfsftpserver.h"
+#include "tests/server/serverfolder.h"
+
+namespace {
+
+using Lines = std::vector<String>;
+
+TEST(MainWindow, CreationNamesTheWindowAndPreparesTheServerButDoesNotListen) {
+    if (!InChildProcess()) {
+        ServerFolder folder;
+        ChildResult first = folder.RunChild();
+        ASSERT_EQ(first.exitCode, 0) << first.output;
+        ASSERT_TRUE(FileExists(folder / L"default.cer"));
+        std::string certificate = ReadBinaryFile(folder / L"default.cer");
+        // A second start reads the certificate that the first one created.
+        ChildResult second = folder.RunChild();
+        EXPECT_EQ(second.exitCode, 0) << second.output;
+        EXPECT_EQ(ReadBinaryFile(folder / L"default.cer"), certificate);
+        return;
+    }
+    TForm1* form = CreateMainWindow();
+    EXPECT_EQ(form->Caption(), L"Kelvara");
+    EXPECT_EQ(LogLines(*form), Lines{});
+    EXPECT_EQ(form->ipfSFTPServer->SSHCertSubject(), L"CN=Kelvara");
+    EXPECT_EQ(form->ipfSFTPServer->RootDirectory(), GetModuleFolder() + L"\\home");
+    EXPECT_FALSE(form->ipfSFTPServer->Listening());
+    EXPECT_TRUE(form->pBtnStart->Enabled());
+    EXPECT_TRUE(form->pBtnStop->Enabled());
+    EXPECT_EQ(AppSettings->GetRegistryRoot(), HKEY_CURRENT_USER);
+    EXPECT_EQ(AppSettings->GetRegistryKey(), L"Software\\Kelvara");
+    EXPECT_EQ(form->ClientWidth(), 329);
+    EXPECT_EQ(form->ClientHeight(), 465);
+    delete form;
+}
+
+TEST(MainWindow, CertificateOfAnotherSubjectIsGivenToTheServer) {
+    if (!InChildProcess()) {
+        ServerFolder folder;
+        TipfCertMgr manager;
+        manager.CreateCertificate(L"CN=Other", 42);
+        manager.SaveCertificate(folder / L"default.cer");
+        ChildResult child = folder.RunChild();
+        EXPECT_EQ(child.exitCode, 0) << child.output;
+        return;
+    }
+    TForm1* form = CreateMainWindow();
+    EXPECT_EQ(form->ipfSFTPServer->SSHCertSubject(), L"CN=Other");
+    EXPECT_EQ(AppSettings->GetRegistryRoot(), HKEY_CURRENT_USER);
+    delete form;
+}
+
+struct GateCase {
+    const char* name;
+    std::vector<String> lines;  // empty: no file at all
+    const char* text;           // before the path
+};
+
+void PrintTo(const GateCase& c, std::ostream* os) { *os << c.name; }
+
+class MainWindowGate : public ::testing::TestWithParam<GateCase> {};
+
+TEST_P(MainWindowGate, ShowsOneBoxAndEndsWithMinusOneBeforeTheCertificate) {
+    if (!InChildProcess()) {
+        ServerFolder folder(ServerFolder::Info::Missing);
+        if (!GetParam().lines.empty()) folder.WriteInfoLines(GetParam().lines);
+        ChildResult child = folder.RunChild();
+        EXPECT_EQ(child.exitCode, -1) << child.output;
+        std::string box = "BOX Kelvara|" + std::string(GetParam().text) + Narrow(folder / L"kelvara.dat");
+        if (GetParam().lines.empty()) box += " not exists";
+        EXPECT_NE(child.output.find(box + "\n"), std::string::npos) << child.output;
+        EXPECT_FALSE(FileExists(folder / L"default.cer"));
+        return;
+    }
+    testseam::PushFormHandler([](TForm& box) {
+        ReportToParent("BOX " + Narrow(box.Caption()) + "|" + Narrow(LabelText(box)));
+        ClickButton(box, L"pBtnOk");
+    });
+    CreateMainWindow();
+    ADD_FAILURE() << "the process should have ended";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, MainWindowGate,
+    ::testing::Values(GateCase{"Missing", {}, "The file "},
+                      GateCase{"NoRegKeyHome", {L"SOFTWARENAME=Kelvara"}, "Error loading dat file: "},
+                      GateCase{"ThreeFields", {L"REGKEYHOME=meonly;Software\\Kelvara;"}, "Error loading dat file: "}),
+    [](const ::testing::TestParamInfo<GateCase>& info) { return std::string(info.param.name); });
+
+TEST(MainWindow, StartAndStopLogAndSwitchOnlyTheTwoButtons) {
+    if (!InChildProcess()) {
+        ServerFolder folder;
+        ChildResult child = folder.RunChild();
+        EXPECT_EQ(child.exitCode, 0) << child.output;
+        return;
+    }
+    TForm1* form = CreateMainWindow();
+    form->ipfSFTPServer->SetLocalPort(0);  // any free port: tests run side by side
+    form->pBtnStop->Click();
+    EXPECT_EQ(LogLines(*form), Lines{}) << "Stop before Start does nothing";
+
+    form->pBtnStart->Click();
+    ASSERT_TRUE(form->ipfSFTPServer->Listening());
+    int port = form->ipfSFTPServer->LocalPort();
+    EXPECT_GT(port, 0);
+    const String started = L"Server started in sftp port " + std::to_wstring(port);
+    EXPECT_EQ(LogLines(*form), Lines{started});
+    EXPECT_FALSE(form->pBtnStart->Enabled());
+    EXPECT_TRUE(form->pBtnStop->Enabled());
+    EXPECT_TRUE(form->actionStart->Enabled()) << "actions stay enabled";
+
+    form->actionStart->Execute();
+    EXPECT_EQ(LogLines(*form), Lines{started}) << "Start while listening does nothing";
+
+    form->pBtnStop->Click();
+    EXPECT_FALSE(form->ipfSFTPServer->Listening());
+    EXPECT_EQ(LogLines(*form), (Lines{started, L"Server stoped"}));
+    EXPECT_TRUE(form->pBtnStart->Enabled());
+    EXPECT_FALSE(form->pBtnStop->Enabled());
+
+    form->actionStop->Execute();
+    EXPECT_EQ(LogLines(*form), (Lines{started, L"Server stoped"})) << "a second Stop does nothing";
+    delete form;
+}
+
+TEST(MainWindow, StartOnATakenPortShowsTheErrorAndChangesNothing) {
+    if (!InChildProcess()) {
+        ServerFolder folder;
+        ChildResult child = folder.RunChild();
+        EXPECT_EQ(child.exitCode, 0) << child.output;
+        return;
+    }
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+    SOCKET taken = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    ASSERT_EQ(bind(taken, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(taken, 1), 0);
+    int length = sizeof address;
+    getsockname(taken, reinterpret_cast<sockaddr*>(&address), &length);
+    int port = ntohs(address.sin_port);
+
+    TForm1* form = CreateMainWindow();
+    form->ipfSFTPServer->SetLocalPort(port);
+    form->Show();
+    String error;
+    testseam::PushFormHandler([&error](TForm& box) {
+        error = LabelText(box);
+        ClickButton(box, L"btnOk");
+    });
+    // A person's click: the failure travels to the event loop, which shows it.
+    HWND button = form->pBtnStart->WindowHandle();
+    ASSERT_NE(button, nullptr);
+    PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(25, 25));
+    PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(25, 25));
+    for (int i = 0; i < 50 && error.empty(); ++i) {
+        Application->ProcessMessages();
+        Sleep(20);
+    }
+    EXPECT_NE(error.find(std::to_wstring(port)), String::npos) << Narrow(error);
+    EXPECT_FALSE(form->ipfSFTPServer->Listening());
+    EXPECT_EQ(LogLines(*form), Lines{});
+    EXPECT_TRUE(form->pBtnStart->Enabled());
+    EXPECT_TRUE(form->pBtnStop->Enabled());
+    delete form;
+    closesocket(taken);
+}
+
+struct EndCase {
+    const char* name;
+    void (*end)(TForm1& form);
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
+class MainWindowEnd : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(MainWindowEnd, StopsListeningAndEndsWithZero) {
+    if (!InChildProcess()) {
+        ServerFolder folder;
+        ChildResult child = folder.RunChild();
+        EXPECT_EQ(child.exitCode, 0) << child.output;
+        EXPECT_NE(child.output.find("LISTENING\n"), std::string::npos) << child.output;
+        return;
+    }
+    TForm1* form = CreateMainWindow();
+    form->ipfSFTPServer->SetLocalPort(0);
+    form->Show();
+    form->actionStart->Execute();
+    ASSERT_TRUE(form->ipfSFTPServer->Listening());
+    ReportToParent("LISTENING");
+    GetParam().end(*form);
+    for (int i = 0; i < 100; ++i) {
+        Application->ProcessMessages();
+        Sleep(20);
+    }
+    ADD_FAILURE() << "the process should have ended";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, MainWindowEnd,
+    ::testing::Values(EndCase{"ExitButton", [](TForm1& form) { form.pBtnExit->Click(); }},
+                      EndCase{"CloseBox", [](TForm1& form) { testseam::PressCloseBox(form); }}),
+    [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,111 @@
+// Host certificates: created with libssh's key, saved, read back and found
+// by subject in store "MY"; every bad file gives a clear exception.
+#include <gtest/gtest.h>
+
+#include "sftpkit/ipfcertmgr.h"
+#include "sftpkit/ssh_certificate.h"
+#include "sftpkit/ssh_certstore.h"
+#include "sftpkit/ssh_random.h"
+#include "tests/sftpkit/test_support.h"
+
+TEST(Random, TheFastGeneratorWasChosenBeforeLibsshStarted) {
+    EXPECT_TRUE(FastRandomGeneratorActive());
+}
+
+TEST(TipfCertMgr, CreateSaveAndReadKeepSubjectSerialAndKey) {
+    TempFolder folder;
+    const std::wstring file = folder.File(L"default.cer");
+    TipfCertMgr created;
+    EXPECT_EQ(created.CertStore(), L"MY");
+    created.CreateCertificate(L"CN=Kelvara", 7665602764LL);
+    EXPECT_EQ(created.CertSubject(), L"CN=Kelvara");
+    EXPECT_EQ(created.CertSerialNumber(), 7665602764LL);
+    created.SaveCertificate(file);
+
+    TipfCertMgr read;
+    read.ReadCertificate(file);
+    EXPECT_EQ(read.CertSubject(), L"CN=Kelvara");
+    EXPECT_EQ(read.CertSerialNumber(), 7665602764LL);
+
+    auto inStore = CertStores::Find(L"my", L"CN=Kelvara");  // store names ignore case
+    ASSERT_TRUE(inStore.has_value());
+    EXPECT_EQ(inStore->privateKey, ReadHostCertificate(file).privateKey);
+    EXPECT_FALSE(CertStores::Find(L"MY", L"CN=Other").has_value());
+    EXPECT_FALSE(CertStores::Find(L"ROOT", L"CN=Kelvara").has_value());
+}
+
+TEST(TipfCertMgr, AFileOfAnotherSubjectGivesThatSubject) {
+    TempFolder folder;
+    TipfCertMgr writer;
+    writer.CreateCertificate(L"CN=Somebody Else \u00e9", -5);
+    writer.SaveCertificate(folder.File(L"other.cer"));
+    TipfCertMgr reader;
+    reader.ReadCertificate(folder.File(L"other.cer"));
+    EXPECT_EQ(reader.CertSubject(), L"CN=Somebody Else \u00e9");
+    EXPECT_EQ(reader.CertSerialNumber(), -5);
+    EXPECT_TRUE(CertStores::Find(L"MY", L"CN=Somebody Else \u00e9").has_value());
+}
+
+TEST(TipfCertMgr, BadFilesRaiseAClearExceptionAndKeepTheSelection) {
+    TempFolder folder;
+    TipfCertMgr good;
+    good.CreateCertificate(L"CN=Kelvara", 1);
+    good.SaveCertificate(folder.File(L"good.cer"));
+    const std::string key = ReadHostCertificate(folder.File(L"good.cer")).privateKey;
+    const std::string header = "Kelvara host certificate\nSubject: CN=X\nSerial number: 7\n";
+    struct Case {
+        const char* name;
+        std::string content;
+    } cases[] = {
+        {"empty", ""},
+        {"another format", "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----\n"},
+        {"no subject", "Kelvara host certificate\nSerial number: 7\n" + key},
+        {"serial not a number", "Kelvara host certificate\nSubject: CN=X\nSerial number: 12x\n" + key},
+        {"serial too large", "Kelvara host certificate\nSubject: CN=X\nSerial number: 99999999999999999999\n" + key},
+        {"no key", header},
+        {"key cut short", header + key.substr(0, key.size() / 2)},
+        {"key garbled", header + "-----BEGIN OPENSSH PRIVATE KEY-----\nAAAA\n-----END OPENSSH PRIVATE KEY-----\n"},
+        {"unknown line", "Kelvara host certificate\nSubject: CN=X\nColour: red\nSerial number: 7\n" + key},
+        {"binary junk", std::string("\x00\xff\x10garbage", 10)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring file = folder.File(L"bad.cer");
+        WriteFileBytes(file, c.content);
+        TipfCertMgr manager;
+        manager.CreateCertificate(L"CN=Kept", 3);
+        try {
+            manager.ReadCertificate(file);
+            ADD_FAILURE() << "no exception";
+        } catch (const Exception& e) {
+            EXPECT_NE(e.Message().find(file), std::wstring::npos) << "the message names the file";
+            EXPECT_NE(e.Message().find(L"not valid"), std::wstring::npos);
+        }
+        EXPECT_EQ(manager.CertSubject(), L"CN=Kept");
+    }
+}
+
+TEST(TipfCertMgr, UnreadableAndUnwritablePlacesRaise) {
+    TempFolder folder;
+    TipfCertMgr manager;
+    EXPECT_THROW(manager.ReadCertificate(folder.File(L"missing.cer")), Exception);
+    EXPECT_THROW(manager.SaveCertificate(folder.File(L"nothing-selected.cer")), Exception);
+    manager.CreateCertificate(L"CN=Kelvara", 7665602764LL);
+    try {
+        manager.SaveCertificate(folder.File(L"no-such-folder\\default.cer"));
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_NE(e.Message().find(L"no-such-folder"), std::wstring::npos);
+    }
+    // A failed save leaves an existing file as it was.
+    const std::wstring existing = folder.File(L"existing.cer");
+    CreateDirectoryW(existing.c_str(), nullptr);  // a folder in the way: the save cannot replace it
+    EXPECT_THROW(manager.SaveCertificate(existing), Exception);
+    EXPECT_TRUE(GetFileAttributesW(existing.c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+TEST(TipfCertMgr, CreateNeedsASubject) {
+    TipfCertMgr manager;
+    EXPECT_THROW(manager.CreateCertificate(L"", 1), Exception);
+    EXPECT_THROW(manager.CreateCertificate(L"CN=a\nb", 1), Exception);
+}

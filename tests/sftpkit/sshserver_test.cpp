@@ -1,0 +1,264 @@
+// The SSH transport against raw TCP peers: bad settings fail at start with
+// clear messages, garbage and idle peers are cut off while others are still
+// served, connections are bounded, and stopping never hangs.
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "sftpkit/ipfcertmgr.h"
+#include "sftpkit/ipfsftpserver.h"
+#include "sftpkit/ssh_errors.h"
+#include "sftpkit/ssh_server.h"
+#include "tests/sftpkit/test_support.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Answers everything at once on the connection's own thread.
+class RecordingEvents : public SshServerEvents {
+public:
+    bool ConnectionRequest(const std::wstring&, int, const AbortFlag&) override { return true; }
+    SshHostKeyChoice Connected(int, const AbortFlag&) override { return {L"MY", L"CN=Transport Test"}; }
+    SshAuthAnswer UserAuthRequest(const SshAuthRequest&, const AbortFlag&) override {
+        SshAuthAnswer answer;
+        answer.accept = true;
+        return answer;
+    }
+    void SshStatus(int, const std::wstring&) override {}
+    void Log(int, int, const std::wstring&, const std::wstring&) override {}
+    void Error(int, int code, const std::wstring&) override {
+        std::lock_guard lock(mutex);
+        errors.push_back(code);
+    }
+    void Disconnected(int id, int, const std::wstring&) override {
+        std::lock_guard lock(mutex);
+        disconnected.push_back(id);
+    }
+    int DirCreate(int, const std::wstring&, const std::wstring&, const SftpAttributes&, const AbortFlag&) override {
+        return 0;
+    }
+    int DirRemove(int, const std::wstring&, const std::wstring&, const AbortFlag&) override { return 0; }
+    int FileRemove(int, const std::wstring&, const std::wstring&, const AbortFlag&) override { return 0; }
+    int FileRename(int, const std::wstring&, const std::wstring&, const std::wstring&, int,
+                   const AbortFlag&) override {
+        return 0;
+    }
+    int FileOpen(int, const std::wstring&, const std::wstring&, int, int, const SftpAttributes&, std::wstring&,
+                 const AbortFlag&) override {
+        return 0;
+    }
+    void FileClose(int, const std::wstring&, const std::wstring&, const std::wstring&) override {}
+    std::wstring CurrentRootDirectory() override { return L"C:\\"; }
+
+    std::vector<int> Errors() {
+        std::lock_guard lock(mutex);
+        return errors;
+    }
+    size_t DisconnectedCount() {
+        std::lock_guard lock(mutex);
+        return disconnected.size();
+    }
+
+private:
+    std::mutex mutex;
+    std::vector<int> errors;
+    std::vector<int> disconnected;
+};
+
+class SshServerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static TipfCertMgr certificates;
+        certificates.CreateCertificate(L"CN=Transport Test", 1);
+    }
+    SshServerSettings Settings() {
+        SshServerSettings settings;
+        settings.port = 0;
+        settings.certSubject = L"CN=Transport Test";
+        return settings;
+    }
+    bool BannerArrives(int port) {
+        RawClient client(port);
+        return client.Receive(5s, true).rfind("SSH-2.0-", 0) == 0;
+    }
+    RecordingEvents events;
+};
+
+}  // namespace
+
+TEST_F(SshServerTest, APortInUseIsNamedInTheMessage) {
+    SshServer first(events);
+    first.Start(Settings());
+    SshServerSettings same = Settings();
+    same.port = first.Port();
+    SshServer second(events);
+    try {
+        second.Start(same);
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_NE(e.Message().find(std::to_wstring(same.port)), std::wstring::npos) << "message: " << e.what();
+    }
+    EXPECT_FALSE(second.Listening());
+    first.Stop({});
+}
+
+TEST_F(SshServerTest, SettingsNoConnectionCouldUseFailAtStart) {
+    struct Case {
+        const char* name;
+        void (*change)(SshServerSettings&);
+    } cases[] = {
+        {"unknown certificate", [](SshServerSettings& s) { s.certSubject = L"CN=Nobody"; }},
+        {"certificate in another store", [](SshServerSettings& s) { s.certStore = L"ROOT"; }},
+        {"no known cipher", [](SshServerSettings& s) { s.encryptionAlgorithms = L"3des-ctr,rot13"; }},
+        {"no known compression", [](SshServerSettings& s) { s.compressionAlgorithms = L"lzma"; }},
+        {"no known auth method", [](SshServerSettings& s) { s.authMethods = L"hostbased"; }},
+        {"port out of range", [](SshServerSettings& s) { s.port = 70000; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SshServerSettings settings = Settings();
+        c.change(settings);
+        SshServer server(events);
+        EXPECT_THROW(server.Start(settings), Exception);
+        EXPECT_FALSE(server.Listening());
+    }
+}
+
+TEST_F(SshServerTest, UnknownAlgorithmNamesAreDroppedNotFatal) {
+    SshServerSettings settings = Settings();
+    settings.encryptionAlgorithms =
+        L"aes256-ctr,aes192-ctr,aes128-ctr,3des-ctr,aes256-gcm@openssh.com,aes128-gcm@openssh.com,"
+        L"chacha20-poly1305@openssh.com";
+    settings.compressionAlgorithms = L"none,zlib";
+    SshServer server(events);
+    server.Start(settings);
+    EXPECT_TRUE(server.Listening());
+    EXPECT_TRUE(BannerArrives(server.Port()));
+    server.Stop({});
+    EXPECT_FALSE(server.Listening());
+}
+
+TEST_F(SshServerTest, GarbageIsCutOffAndOthersAreStillServed) {
+    SshServer server(events);
+    server.Start(Settings());
+    const std::string garbage[] = {
+        "GET / HTTP/1.1\r\nHost: x\r\n\r\n",                          // not SSH at all
+        std::string(4000, 'A'),                                      // endless banner
+        "SSH-2.0-probe\r\n" + std::string(64, '\xff') + std::string(2000, '\x01'),  // absurd packet length
+        "SSH-1.5-ancient\r\n",                                       // unsupported version
+    };
+    for (const std::string& bytes : garbage) {
+        RawClient client(server.Port());
+        ASSERT_TRUE(client.Connected());
+        client.Send(bytes);
+        EXPECT_TRUE(client.ClosedByServer(10s));
+    }
+    EXPECT_TRUE(BannerArrives(server.Port()));
+    server.Stop({});
+    EXPECT_GE(events.Errors().size(), 4u);
+}
+
+TEST_F(SshServerTest, APeerThatNeverLogsInIsCutOffAfterTheLoginTime) {
+    SshServerSettings settings = Settings();
+    settings.loginGraceTime = 1500ms;
+    SshServer server(events);
+    server.Start(settings);
+    RawClient silent(server.Port());
+    RawClient bannerOnly(server.Port());
+    bannerOnly.Send("SSH-2.0-lazy\r\n");
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(silent.ClosedByServer(10s));
+    EXPECT_TRUE(bannerOnly.ClosedByServer(10s));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 1s);
+    auto errors = events.Errors();
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), SshErrorLoginTimeout), 2);
+    server.Stop({});
+}
+
+TEST_F(SshServerTest, ConnectionsBeyondTheLimitAreRefused) {
+    SshServerSettings settings = Settings();
+    settings.maxConnections = 2;
+    SshServer server(events);
+    server.Start(settings);
+    RawClient first(server.Port());
+    RawClient second(server.Port());
+    ASSERT_EQ(first.Receive(5s, true).rfind("SSH-2.0-", 0), 0u);
+    ASSERT_EQ(second.Receive(5s, true).rfind("SSH-2.0-", 0), 0u);
+    {
+        RawClient third(server.Port());
+        EXPECT_TRUE(third.ClosedByServer(5s));
+    }
+    server.Stop({});
+}
+
+TEST_F(SshServerTest, StopEndsEveryConnectionPromptly) {
+    SshServer server(events);
+    server.Start(Settings());
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (int i = 0; i < 6; ++i) {
+        clients.push_back(std::make_unique<RawClient>(server.Port()));
+        clients.back()->Receive(5s, true);
+    }
+    clients[0]->Send("SSH-2.0-halfway\r\n");  // one is inside the key exchange
+    auto start = std::chrono::steady_clock::now();
+    server.Stop({});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    EXPECT_EQ(server.ConnectionCount(), 0);
+    EXPECT_EQ(events.DisconnectedCount(), 6u);
+    for (auto& client : clients) {
+        EXPECT_TRUE(client->ClosedByServer(2s));
+    }
+    EXPECT_TRUE(events.Errors().empty()) << "a stop is not an error";
+}
+
+// ---- the component ------------------------------------------------------------
+
+TEST(TipfSFTPServer, StartAndStopFollowTheDesignedContract) {
+    static TipfCertMgr certificates;
+    certificates.CreateCertificate(L"CN=Component Test", 7665602764LL);
+    TipfSFTPServer server;
+    EXPECT_EQ(server.LocalPort(), 22);
+    EXPECT_EQ(server.DefaultAuthMethods(), L"password,publickey");
+    EXPECT_EQ(server.SSHCertStore(), L"MY");
+    EXPECT_FALSE(server.Listening());
+    server.StopListening();  // not listening: nothing happens
+    EXPECT_THROW(server.StartListening(), Exception) << "no certificate subject set";
+
+    server.SetSSHCertSubject(L"CN=Component Test");
+    server.SetLocalPort(0);
+    std::vector<std::wstring> log;
+    server.OnConnected = [&](TObject* sender, int id, int, const String&, int&, String&, String&, String&) {
+        EXPECT_EQ(sender, &server);
+        log.push_back(L"connected " + std::to_wstring(id));
+    };
+    server.OnDisconnected = [&](TObject*, int id, int, const String&) {
+        log.push_back(L"disconnected " + std::to_wstring(id));
+    };
+    server.StartListening();
+    EXPECT_TRUE(server.Listening());
+    const int port = server.LocalPort();
+    EXPECT_GT(port, 0);
+
+    TipfSFTPServer other;
+    other.SetSSHCertSubject(L"CN=Component Test");
+    other.SetLocalPort(port);
+    try {
+        other.StartListening();
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_NE(e.Message().find(std::to_wstring(port)), std::wstring::npos);
+    }
+
+    {
+        RawClient client(port);
+        EXPECT_TRUE(PumpUntil([&] { return !log.empty(); }, 5s));
+        // Stopping with a client connected: its events still arrive, in order,
+        // before StopListening returns.
+        server.StopListening();
+    }
+    EXPECT_FALSE(server.Listening());
+    EXPECT_EQ(log, (std::vector<std::wstring>{L"connected 1", L"disconnected 1"}));
+}
