@@ -174,8 +174,11 @@ void TMemo::CopyToClipboard() {
 void TMemo::GoToTextEnd() {
     HWND hwnd = WindowHandle();
     if (!hwnd) return;
-    const int length = GetWindowTextLengthW(hwnd);
-    SendMessageW(hwnd, EM_SETSEL, length, length);
+    // The caret goes to the start of the last line: at the end of a long line
+    // the view would scroll sideways and cut off the start of every line.
+    const LRESULT lastLine = SendMessageW(hwnd, EM_GETLINECOUNT, 0, 0) - 1;
+    const LRESULT start = SendMessageW(hwnd, EM_LINEINDEX, lastLine, 0);
+    SendMessageW(hwnd, EM_SETSEL, start, start);
     SendMessageW(hwnd, EM_SCROLLCARET, 0, 0);
 }
 
@@ -214,6 +217,6 @@ void TMemo::AppendToWindow(const String& line, bool first) {
     writing_ = true;
     SendMessageW(hwnd, EM_SETSEL, length, length);
     SendMessageW(hwnd, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(chunk.c_str()));
-    SendMessageW(hwnd, EM_SCROLLCARET, 0, 0);
+    GoToTextEnd();
     writing_ = false;
 }

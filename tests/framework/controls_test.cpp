@@ -120,6 +120,21 @@ TEST(Memo, ManyLinesStayWholeAndTheEndIsShown) {
     EXPECT_EQ(String(last, static_cast<std::size_t>(n)), L"line 4999");
 }
 
+TEST(Memo, ALongLineKeepsTheViewAtItsStart) {
+    std::unique_ptr<TForm> form(TForm::CreateNew(nullptr));
+    auto* memo = new TMemo(form.get());
+    memo->SetParent(form.get());
+    memo->SetReadOnly(true);
+    memo->SetBounds(0, 0, 200, 100);
+    memo->Lines()->Add(L"short");
+    memo->Lines()->Add(L"a line much longer than the memo is wide, so it would scroll sideways");
+    HWND hwnd = memo->WindowHandle();
+    // The character at the left edge of the first visible line is its first one.
+    const LRESULT corner = SendMessageW(hwnd, EM_CHARFROMPOS, 0, MAKELPARAM(4, 4));
+    const LRESULT firstVisible = SendMessageW(hwnd, EM_GETFIRSTVISIBLELINE, 0, 0);
+    EXPECT_EQ(LOWORD(corner), SendMessageW(hwnd, EM_LINEINDEX, firstVisible, 0));
+}
+
 TEST(Memo, CopyToClipboardCopiesTheSelection) {
     std::unique_ptr<TForm> form(TForm::CreateNew(nullptr));
     auto* memo = new TMemo(form.get());
