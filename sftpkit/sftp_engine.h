@@ -72,7 +72,8 @@ struct SftpAttributes {
 // Called on the session's own thread, one call at a time.
 struct SftpEventSink {
     virtual ~SftpEventSink() = default;
-    // Read afresh for every request; empty or relative refuses everything.
+    // Read afresh for every request that names a path (requests on an open
+    // handle do not ask); empty, relative or missing refuses everything.
     virtual std::wstring RootDirectory() = 0;
     // Raised before the operation. Return SftpStatusOk to go ahead; anything
     // else stops the operation and becomes the reply status.
@@ -80,9 +81,11 @@ struct SftpEventSink {
     virtual int DirCreate(const std::wstring& path, const SftpAttributes& attrs) = 0;
     virtual int DirRemove(const std::wstring& path) = 0;
     virtual int FileRemove(const std::wstring& path) = 0;
+    // `flags` is always 0: version 3 renames never overwrite.
     virtual int FileRename(const std::wstring& path, const std::wstring& newPath, int flags) = 0;
-    // Once per OPEN of a file, before anything is created or truncated.
-    // `handle` holds the handle text the reply will carry; changes are ignored.
+    // Once per OPEN of a file, before anything is created or truncated; `flags`
+    // as the client sent them (SftpOpenFlags). `handle` holds the handle text
+    // the reply will carry (and FileClose will name); changes are ignored.
     virtual int FileOpen(const std::wstring& path, int desiredAccess, int flags,
                          const SftpAttributes& attrs, std::wstring& handle) = 0;
     // The client closed a file handle (not raised for directories or at disconnect).
@@ -107,6 +110,7 @@ public:
     // Buffers `data`, handles every complete request and appends the replies
     // to `out`. Stops early once `out` reaches outputHighWater: then
     // WantsMoreInput() is false; flush `out` and call Consume(nullptr, 0, out).
+    // Feed new data only while WantsMoreInput() is true (the buffer is not capped).
     // Returns false on a fatal protocol error: close the channel.
     bool Consume(const uint8_t* data, size_t len, std::vector<uint8_t>& out);
     // False while complete requests are still waiting in the buffer (true

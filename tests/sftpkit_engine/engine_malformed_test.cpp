@@ -31,6 +31,7 @@ TEST_F(MalformedTest, BrokenFramingEndsTheSession) {
         EXPECT_FALSE(session->Consume(bytes.data(), bytes.size(), out)) << name;
         EXPECT_FALSE(session->FatalReason().empty()) << name;
         EXPECT_TRUE(out.empty()) << name;
+        EXPECT_TRUE(session->WantsMoreInput()) << name;  // a caller's drain loop must end
         // Once broken, always broken.
         auto more = PathRequest(17, 1, "/");
         EXPECT_FALSE(session->Consume(more.data(), more.size(), out)) << name;
