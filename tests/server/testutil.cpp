@@ -23,23 +23,6 @@ String ThisProgram() {
 
 }  // namespace
 
-TempFolder::TempFolder() {
-    static int counter = 0;
-    for (;;) {
-        path_ = TPath::GetTempPath() + L"kvtest-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                std::to_wstring(++counter) + L"-" + std::to_wstring(GetTickCount() % 100000);
-        if (CreateDirectoryW(path_.c_str(), nullptr)) return;
-        if (GetLastError() != ERROR_ALREADY_EXISTS) throw Exception(L"Cannot create " + path_);
-    }
-}
-
-TempFolder::~TempFolder() {
-    try {
-        TDirectory::Delete(path_, true);
-    } catch (const Exception&) {
-    }
-}
-
 ScopedEnvironment::ScopedEnvironment(const String& name, const String& value) : name_(name) {
     wchar_t buffer[32768];
     DWORD length = GetEnvironmentVariableW(name.c_str(), buffer, 32768);

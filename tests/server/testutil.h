@@ -7,20 +7,7 @@
 #include <vector>
 
 #include "framework/sysutils.h"
-
-// A fresh folder under the temporary folder, removed with its content.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const String& Path() const { return path_; }
-    String operator/(const String& name) const { return path_ + L"\\" + name; }
-
-private:
-    String path_;
-};
+#include "tests/common/temp_folder.h"
 
 // Sets an environment variable for the life of the object.
 class ScopedEnvironment {

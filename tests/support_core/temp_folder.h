@@ -1,37 +1,11 @@
 #pragma once
-// A fresh folder under the user's temporary folder for one test, removed
-// with everything in it when the test ends.
+// Temporary folders and raw file bytes for the tests.
 #include <filesystem>
 #include <string>
 
 #include <windows.h>
 
-class TempFolder {
-public:
-    TempFolder()
-    {
-        wchar_t base[MAX_PATH + 1];
-        GetTempPathW(MAX_PATH + 1, base);
-        static int serial = 0;
-        path_ = std::filesystem::path(base) /
-                (L"kelvara-core-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++serial));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    // Folder + "\" + name.
-    std::wstring File(const std::wstring& name) const { return (path_ / name).wstring(); }
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+#include "tests/common/temp_folder.h"
 
 #include <fstream>
 #include <iterator>

@@ -1,51 +1,12 @@
 #pragma once
-// A fresh folder under the user's temporary folder for one test; removed
-// with everything in it when the test ends.
+// Temporary folders and code-page probes for the tests.
 #include <windows.h>
 
-#include <atomic>
 #include <string>
 #include <vector>
 
 #include "framework/ioutils.h"
-
-class TempFolder {
-public:
-    TempFolder()
-    {
-        static std::atomic<int> counter{0};
-        path_ = TPath::GetTempPath() + L"kv-supb-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                std::to_wstring(counter++) + L"-" + std::to_wstring(GetTickCount64());
-        TDirectory::CreateDirectory(path_);
-    }
-    ~TempFolder()
-    {
-        try {
-            if (DirectoryExists(path_)) TDirectory::Delete(path_, true);
-        } catch (const Exception&) {
-        }
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const String& Path() const { return path_; }
-    String operator/(const String& name) const { return path_ + L"\\" + name; }
-
-    // Writes the bytes to a file in the folder and returns its path.
-    String Write(const String& name, const std::vector<unsigned char>& bytes) const
-    {
-        String file = *this / name;
-        TFile::WriteAllBytes(file, bytes.data(), bytes.size());
-        return file;
-    }
-    String Write(const String& name, const std::string& bytes) const
-    {
-        return Write(name, std::vector<unsigned char>(bytes.begin(), bytes.end()));
-    }
-
-private:
-    String path_;
-};
+#include "tests/common/temp_folder.h"
 
 // A character the given code page has no equivalent for, so a path holding
 // it cannot be written in that code page.

@@ -7,6 +7,7 @@
 #include "framework/forms.h"
 #include "framework/testseam.h"
 #include "support/shellrun.h"
+#include "tests/common/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -17,20 +18,6 @@ fs::path HelperPath() {
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     return fs::path(self).parent_path() / L"argv_dump.exe";
 }
-
-// A private temporary folder, removed at the end.
-struct TempFolder {
-    fs::path path;
-    TempFolder() {
-        path = fs::temp_directory_path() / (L"kelvara_shellrun_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
-                                            std::to_wstring(GetTickCount64()));
-        fs::create_directories(path);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
 
 // Lines the helper wrote: its working folder, then its arguments.
 std::vector<String> WaitForDump(const fs::path& file) {
@@ -49,7 +36,7 @@ class ShellRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
         form.reset(TForm::CreateNew(nullptr));
-        dump = temp.path / L"dump.txt";
+        dump = fs::path(temp.Path()) / L"dump.txt";
         SetEnvironmentVariableW(L"KELVARA_ARGV_DUMP", dump.c_str());
     }
     void TearDown() override { SetEnvironmentVariableW(L"KELVARA_ARGV_DUMP", nullptr); }
@@ -60,7 +47,7 @@ protected:
 
 TEST_F(ShellRunTest, ParametersAndWorkingFolderReachTheProgram) {
     ASSERT_TRUE(fs::exists(HelperPath())) << HelperPath();
-    const fs::path work = temp.path / L"work dir";
+    const fs::path work = fs::path(temp.Path()) / L"work dir";
     fs::create_directories(work);
     const String parameters = L"add \"HKCU\\Software\" /v kelvara";
     const String directory = work.wstring();
@@ -84,7 +71,7 @@ TEST_F(ShellRunTest, WithoutParametersAndFolderNeitherIsPassed) {
 }
 
 TEST_F(ShellRunTest, MissingFileFails) {
-    EXPECT_EQ(ShellRun(form->Handle(), L"open", (temp.path / L"missing.exe").wstring(), nullptr, nullptr, SW_SHOWNORMAL), -1);
+    EXPECT_EQ(ShellRun(form->Handle(), L"open", (fs::path(temp.Path()) / L"missing.exe").wstring(), nullptr, nullptr, SW_SHOWNORMAL), -1);
 }
 
 TEST_F(ShellRunTest, ShellResultsUpTo32AreFailuresAndArgumentsPassAsGiven) {
