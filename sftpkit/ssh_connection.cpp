@@ -3,10 +3,6 @@
 #include <ws2tcpip.h>
 
 #include <algorithm>
-#include <functional>
-static long long K2T[8];static long long K2N[8];
-static long long k2now(){LARGE_INTEGER t;QueryPerformanceCounter(&t);return t.QuadPart;}
-struct K2S{int i;long long t0=k2now();~K2S(){K2T[i]+=k2now()-t0;K2N[i]++;}};
 #include <climits>
 #include <memory>
 #include <optional>
@@ -22,7 +18,7 @@ struct K2S{int i;long long t0=k2now();~K2S(){K2T[i]+=k2now()-t0;K2N[i]++;}};
 
 namespace {
 
-// The SFTP loop reads the channel in large pieces. The count asked of
+// The SFTP loop reads the channel in large chunks. The count asked of
 // ssh_channel_read also sets the window the client may fill ahead of us:
 // libssh tops the window up to it whenever it asks for more than the window
 // and the buffered data hold, one WINDOW_ADJUST packet each time.
@@ -32,6 +28,18 @@ constexpr uint32_t kWindowRefill = kChannelWindow / 2;
 // Replies go out in one write once this much is waiting, or when input runs dry.
 constexpr size_t kFlushThreshold = 256 * 1024;
 constexpr int kPollMilliseconds = 500;
+
+// The SFTP session holds requests back once this much of its replies waits to
+// be sent: producing a little, then sending it, keeps the client's window busy
+// (half a megabyte measured faster on downloads than four). It holds two of
+// the largest READ replies.
+constexpr size_t kReplyBacklog = 512 * 1024;
+
+SftpLimits SessionLimits() {
+    SftpLimits limits;
+    limits.outputHighWater = std::max<size_t>(kReplyBacklog, 2 * size_t{limits.maxReadWrite});
+    return limits;
+}
 
 const std::wstring kStopped = L"The server has stopped";
 const std::wstring kClientLeft = L"The client closed the connection";
@@ -101,8 +109,6 @@ void SshConnection::Run() {
     // Requests and replies are small and many: never hold them back (Nagle).
     BOOL noDelay = TRUE;
     setsockopt(socket_, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof noDelay);
-    if (const char* e = getenv("K2_SNDBUF")) { int v = atoi(e); setsockopt(socket_, SOL_SOCKET, SO_SNDBUF, (const char*)&v, sizeof v); }
-    if (const char* e = getenv("K2_RCVBUF")) { int v = atoi(e); setsockopt(socket_, SOL_SOCKET, SO_RCVBUF, (const char*)&v, sizeof v); }
     loginDeadline_ = std::chrono::steady_clock::now() + settings_.loginGraceTime;
 
     if (!events_.ConnectionRequest(address_, port_, abort_) || abort_) {
@@ -251,10 +257,7 @@ SshConnection::Ending SshConnection::Login() {
 SshConnection::Ending SshConnection::RunSftp() {
     events_.SshStatus(id_, L"SFTP session started for " + user_);
     ConnectionSink sink(*this);
-    SftpLimits lim;
-    if (const char* e = getenv("K2_HIGHWATER")) lim.outputHighWater = strtoul(e, nullptr, 10);
-    if (const char* e = getenv("K2_COALESCE")) lim.maxCoalesce = strtoul(e, nullptr, 10);
-    SftpSession sftp(sink, lim);
+    SftpSession sftp(sink, SessionLimits());
     std::unique_ptr<uint8_t[]> input(new uint8_t[kChannelWindow]);
     readSinceRefill_ = kWindowRefill;  // the first read opens the whole window
     std::vector<uint8_t> out;
@@ -264,7 +267,7 @@ SshConnection::Ending SshConnection::RunSftp() {
     while (!abort_) {
         bool ok = true;
         if (sftp.WantsMoreInput()) {
-            int n; { K2S k{0}; n = ReadChannel(input.get()); }
+            int n = ReadChannel(input.get());
             if (n < 0) {
                 if (!clientFinished_ && !abort_) {
                     ending = Failure(SshErrorTransport, L"Connection lost: " + SshError());
@@ -272,7 +275,7 @@ SshConnection::Ending SshConnection::RunSftp() {
                 break;
             }
             if (n > 0) {
-                K2S k{1}; ok = sftp.Consume(input.get(), static_cast<size_t>(n), out);
+                ok = sftp.Consume(input.get(), static_cast<size_t>(n), out);
             }
         } else {
             ok = sftp.Consume(nullptr, 0, out);  // the backlog, now that replies went out
@@ -282,19 +285,17 @@ SshConnection::Ending SshConnection::RunSftp() {
             ending = Failure(SshErrorProtocol, L"SFTP protocol error: " + sftp.FatalReason());
             break;
         }
-        // One write per 256 KiB of replies, or as soon as no request is waiting.
-        bool inputDry; { K2S k{2}; inputDry = sftp.WantsMoreInput() && ssh_channel_poll(channel_, 0) <= 0; }
-        if ((out.size() >= kFlushThreshold || (!out.empty() && inputDry)) && !FlushOutput(out)) {
+        // One write per 256 KiB of replies, or as soon as no request is waiting
+        // or the session holds requests back until its replies are out.
+        const bool flush = out.size() >= kFlushThreshold ||
+                           (!out.empty() && (!sftp.WantsMoreInput() || ssh_channel_poll(channel_, 0) <= 0));
+        if (flush && !FlushOutput(out)) {
             if (!abort_) {
                 ending = Failure(SshErrorTransport, L"Connection lost: " + SshError());
             }
             break;
         }
     }
-    { LARGE_INTEGER f; QueryPerformanceFrequency(&f); std::wstring m = L"PROFILE";
-      const wchar_t* nm[] = {L"read", L"consume", L"poll", L"flush"};
-      for (int i = 0; i < 4; ++i) { m += std::wstring(L" ") + nm[i] + L"=" + std::to_wstring(K2T[i] * 1000 / f.QuadPart) + L"ms/" + std::to_wstring(K2N[i]); K2T[i] = K2N[i] = 0; }
-      events_.Log(id_, 9, m, L"P"); }
     // Every file the client left open is closed here, on this thread.
     sftp.CloseAllHandles();
     if (abort_) {
@@ -323,14 +324,13 @@ int SshConnection::ReadChannel(uint8_t* buffer) {
 }
 
 bool SshConnection::FlushOutput(std::vector<uint8_t>& out) {
-    K2S k{3};
     size_t sent = 0;
     while (sent < out.size()) {
         if (abort_) {
             return false;
         }
-        const uint32_t piece = static_cast<uint32_t>(std::min<size_t>(out.size() - sent, INT_MAX));
-        int written = ssh_channel_write(channel_, out.data() + sent, piece);
+        const uint32_t chunk = static_cast<uint32_t>(std::min<size_t>(out.size() - sent, INT_MAX));
+        int written = ssh_channel_write(channel_, out.data() + sent, chunk);
         if (written < 0) {
             return false;
         }

@@ -12,6 +12,9 @@
 
 namespace {
 
+// How often the accept loop looks at the stop flag when no client comes.
+constexpr long kAcceptPollMicroseconds = 100 * 1000;
+
 String SocketError(int code) {
     wchar_t* buffer = nullptr;
     DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
@@ -72,15 +75,11 @@ void SshServer::Start(const SshServerSettings& settings) {
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_ANY);
     address.sin_port = htons(static_cast<u_short>(settings.port));
-    HANDLE acceptEvent = WSACreateEvent();
+    u_long nonBlocking = 1;  // accept() after select() must not hang on a peer that left
     if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listener, SOMAXCONN) != 0 || acceptEvent == WSA_INVALID_EVENT ||
-        WSAEventSelect(listener, acceptEvent, FD_ACCEPT) != 0) {
+        listen(listener, SOMAXCONN) != 0 || ioctlsocket(listener, FIONBIO, &nonBlocking) != 0) {
         int error = WSAGetLastError();
         closesocket(listener);
-        if (acceptEvent != WSA_INVALID_EVENT) {
-            WSACloseEvent(acceptEvent);
-        }
         WSACleanup();
         if (error == WSAEADDRINUSE || error == WSAEACCES) {
             throw Exception(L"Cannot listen on port " + portText + L": the port is already in use.");
@@ -94,8 +93,7 @@ void SshServer::Start(const SshServerSettings& settings) {
     settings_ = settings;
     port_ = ntohs(bound.sin_port);
     listener_ = listener;
-    acceptEvent_ = acceptEvent;
-    stopEvent_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    stopping_ = false;
     refusingForLimit_ = false;
     listening_ = true;
     acceptThread_ = std::thread([this] { AcceptLoop(); });
@@ -105,15 +103,12 @@ void SshServer::Stop(const std::function<void()>& pump) {
     if (!listening_) {
         return;
     }
-    SetEvent(stopEvent_);
+    stopping_ = true;
     if (acceptThread_.joinable()) {
         acceptThread_.join();
     }
     closesocket(listener_);
     listener_ = INVALID_SOCKET;
-    WSACloseEvent(acceptEvent_);
-    CloseHandle(stopEvent_);
-    acceptEvent_ = stopEvent_ = nullptr;
 
     {
         std::lock_guard lock(workersMutex_);
@@ -145,15 +140,15 @@ void SshServer::Stop(const std::function<void()>& pump) {
 }
 
 void SshServer::AcceptLoop() {
-    HANDLE waits[2] = {stopEvent_, acceptEvent_};
-    while (true) {
-        DWORD signalled = WaitForMultipleObjects(2, waits, FALSE, 1000);
-        if (signalled == WAIT_OBJECT_0) {
-            return;
-        }
-        if (signalled == WAIT_OBJECT_0 + 1) {
-            WSANETWORKEVENTS happened{};
-            WSAEnumNetworkEvents(listener_, acceptEvent_, &happened);  // also resets the event
+    // Level-triggered on purpose: a readiness test that is repeated cannot
+    // miss a connection the way an edge-triggered event can (seen under Wine
+    // with eight clients connecting at once).
+    while (!stopping_) {
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(listener_, &readable);
+        timeval wait{0, kAcceptPollMicroseconds};
+        if (select(0, &readable, nullptr, nullptr, &wait) > 0) {
             Accept();
         }
         ReapFinished();
@@ -168,9 +163,8 @@ void SshServer::Accept() {
         if (client == INVALID_SOCKET) {
             return;  // WSAEWOULDBLOCK: no more waiting
         }
-        // Accepted sockets inherit the listener's event selection and
-        // non-blocking mode; the connection wants a plain socket.
-        WSAEventSelect(client, nullptr, 0);
+        // Accepted sockets inherit the listener's non-blocking mode; the
+        // connection wants a plain socket.
         u_long blocking = 0;
         ioctlsocket(client, FIONBIO, &blocking);
 

@@ -62,8 +62,7 @@ private:
     std::atomic<bool> listening_{false};
     int port_ = 0;
     SOCKET listener_ = INVALID_SOCKET;
-    HANDLE acceptEvent_ = nullptr;
-    HANDLE stopEvent_ = nullptr;
+    std::atomic<bool> stopping_{false};
     std::thread acceptThread_;
     int nextConnectionId_ = 1;
     bool refusingForLimit_ = false;

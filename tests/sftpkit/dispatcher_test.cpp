@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/sftpkit/test_support.h"  // first: it brings winsock2.h before windows.h
 #include "sftpkit/ui_dispatcher.h"
-#include "tests/sftpkit/test_support.h"
 
 using namespace std::chrono_literals;
 

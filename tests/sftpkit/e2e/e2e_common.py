@@ -1,4 +1,4 @@
-"""Shared pieces of the SFTP kit's end-to-end tests: the Windows host program
+"""Shared helpers of the SFTP kit's end-to-end tests: the Windows host program
 under Wine, the real clients (OpenSSH sftp, paramiko) and temporary folders."""
 import argparse
 import hashlib

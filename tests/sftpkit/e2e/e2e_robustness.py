@@ -78,6 +78,29 @@ class Robustness(unittest.TestCase):
         errors = self.host.events("Error")
         self.assertGreaterEqual(len(errors), 3, errors)
 
+    def test_clients_connecting_at_once_are_all_served(self):
+        results = []
+
+        def client(index):
+            try:
+                transport, sftp = e2e.paramiko_client(self.host.port, user="crowd%d" % index)
+                try:
+                    results.append(sftp.listdir("."))
+                finally:
+                    transport.close()
+            except Exception as error:
+                results.append(error)
+
+        for round_ in range(4):
+            threads = [threading.Thread(target=client, args=(i,), daemon=True) for i in range(12)]
+            for thread in threads:
+                thread.start()
+            for thread in threads:
+                thread.join(60)
+                self.assertFalse(thread.is_alive(), "a client was never served (round %d)" % round_)
+        self.assertEqual(len(results), 48)
+        self.assertTrue(all(r == [] for r in results), [r for r in results if r != []][:3])
+
     def test_endless_failed_logins_are_bounded(self):
         self.host.command("refuse auth")
         transport = paramiko.Transport(("127.0.0.1", self.host.port))
