@@ -8,19 +8,7 @@
 #include <functional>
 #include <string>
 
-// A fresh folder under %TEMP%, removed with everything in it.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::wstring& Path() const { return path_; }
-    std::wstring File(const std::wstring& name) const { return path_ + L"\\" + name; }
-
-private:
-    std::wstring path_;
-};
+#include "tests/common/temp_folder.h"
 
 void WriteFileBytes(const std::wstring& path, const std::string& bytes);
 
