@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine for the tests: a Wine prefix inside the
 # build tree (created once), a private Xvfb display, a kept-alive wineserver
-# and a throwaway HOME. `wine-run.sh --stop [build-dir]` ends Xvfb and wineserver.
+# and a throwaway HOME. `wine-run.sh --stop [build-dir]` ends Xvfb and wineserver;
+# `--collect` hands the program's output on only after it has ended (for ctest).
 set -euo pipefail
 
 find_build_dir() {
@@ -17,8 +18,9 @@ find_build_dir() {
 if [ "${1:-}" = "--stop" ]; then
   build="${2:-$PWD}"
 else
-  [ $# -ge 1 ] || { echo "usage: wine-run.sh <program.exe> [args...]" >&2; exit 2; }
-  build="${KELVARA_BUILD_DIR:-$(find_build_dir "$1")}"
+  [ $# -ge 1 ] || { echo "usage: wine-run.sh [--collect] <program.exe> [args...]" >&2; exit 2; }
+  program="$1"; [ "$1" = "--collect" ] && program="${2:-}"
+  build="${KELVARA_BUILD_DIR:-$(find_build_dir "$program")}"
 fi
 state="$build/wine"
 mkdir -p "$state/home"
@@ -65,5 +67,17 @@ xvfb_alive() { [ -f "$state/xvfb.pid" ] && kill -0 "$(cat "$state/xvfb.pid")" 2>
 ) 9>"$state/lock"
 
 export DISPLAY="$(cat "$state/display")"
+collect=0
+if [ "$1" = "--collect" ]; then collect=1; shift; fi
 exe="$1"; shift
-exec wine "$exe" "$@"
+if [ $collect = 0 ]; then exec wine "$exe" "$@"; fi
+# Wine may start helper processes (the desktop, for one) from this program;
+# they would keep a pipe on our output open long after it ends, and ctest
+# would wait for them. Collect the output in files and pass it on once the
+# program itself has ended.
+out="$(mktemp "$state/out.XXXXXX")"; err="$(mktemp "$state/err.XXXXXX")"
+trap 'rm -f "$out" "$err"' EXIT
+status=0
+wine "$exe" "$@" >"$out" 2>"$err" || status=$?
+cat "$out"; cat "$err" >&2
+exit $status
