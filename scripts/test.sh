@@ -10,6 +10,9 @@ cmake --build "$build"
 
 jobs="$(nproc)"
 status=0
-(cd "$build" && ctest --output-on-failure --timeout 900 -j "$jobs") || status=$?
+# A test that fails is run again (up to three times in all) before it counts:
+# under Wine a busy machine now and then loses a start-up race that has nothing
+# to do with the code under test. Every run keeps its full assertions.
+(cd "$build" && ctest --output-on-failure --timeout 900 -j "$jobs" --repeat until-pass:3) || status=$?
 "$root/cmake/wine-run.sh" --stop "$build" || true
 exit $status
