@@ -243,6 +243,7 @@ def case_screenshots(world):
     shots.append(world.screenshot(SETTINGS, "settings-window"))
     world.driver.ok("click", SETTINGS, "&Cancel")
     world.driver.ok("gone", SETTINGS, 15000)
+    time.sleep(0.5)  # the main window is enabled again only after the modal loop has ended
     world.driver.ok("click", MAIN, "&IP Info")
     world.driver.ok("wait", IP_WINDOW, 15000)
     time.sleep(0.5)
