@@ -8,7 +8,9 @@ build="${KELVARA_BUILD:-$root/build}"
 "$root/scripts/configure.sh" "$build" >/dev/null
 cmake --build "$build"
 
-jobs="$(nproc)"
+# Two tests at a time: every test shares one Wine session, and with more at
+# once on a large machine it was seen to break down late in a run.
+jobs=2
 status=0
 # A test that fails is run again (up to three times in all) before it counts:
 # under Wine a busy machine now and then loses a start-up race that has nothing
