@@ -3,7 +3,6 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <cwctype>
 
 #include "framework/actions.h"
 #include "framework/forms.h"
@@ -12,19 +11,6 @@
 #include "framework/win32ui.h"
 
 namespace {
-
-// The character after a single "&" (lower case), or 0.
-wchar_t MnemonicOf(const String& text) {
-    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] != L'&') continue;
-        if (text[i + 1] == L'&') {
-            ++i;
-            continue;
-        }
-        return static_cast<wchar_t>(std::towlower(text[i + 1]));
-    }
-    return 0;
-}
 
 // The text without its "&" markers ("&&" stays one "&").
 String StripMnemonic(const String& text) {
@@ -472,4 +458,4 @@ void TStatusBar::Resized() {
 }
 
 // Mnemonic lookup used by the forms' keyboard handling.
-wchar_t ControlMnemonic(const TControl* control) { return MnemonicOf(control->MnemonicText()); }
+wchar_t ControlMnemonic(const TControl* control) { return win32ui::MnemonicOf(control->MnemonicText()); }
