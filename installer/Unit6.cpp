@@ -200,17 +200,19 @@ int TForm7::RunInstall() {
     log.Add(L"FILE=" + InstallSettings->GetDatFileName());
     log.Add(RegKeyHomeLine());
     log.Add(L"DIRECTORY=" + folder);
+    String failure;
+    if (failed)
+        failure = L"Code:" + failedKind + L", error run installer for install " + InstallSettings->GetProductName();
     try {
         WriteRecords(folder, log);
     } catch (const Exception& e) {
         MemoLog->Lines()->Add(e.Message());
-        MemoLog->Lines()->Add(L"This process ends with errors");
-        EndWithError(e.Message());
+        if (!failed) failure = e.Message();
+        failed = true;
     }
-
     if (failed) {
         MemoLog->Lines()->Add(L"This process ends with errors");
-        EndWithError(L"Code:" + failedKind + L", error run installer for install " + InstallSettings->GetProductName());
+        EndWithError(failure);
     }
     MemoLog->Lines()->Add(L"This process has been successfully completed");
     InstallSettings->SetLaunchInfo(folder + L"\\" + InstallSettings->GetExeFileName());
