@@ -63,7 +63,7 @@ TForm7::TForm7(TComponent* AOwner) : TForm(AOwner) {
     xvPanel2 = CreateComponent<TxvPanel>(this, this, L"xvPanel2");
     xvPanel2->SetHeight(344);
     xvPanel2->SetAlign(TAlignLayout::Top);
-    LabelProgress = CreateControlAt<TxvLabel>(this, xvPanel2, L"LabelProgress", 14, 4, 300, 17);
+    LabelProgress = CreateControlAt<TxvLabel>(this, xvPanel2, L"LabelProgress", 14, 6, 300, 15);
     pBar = CreateControlAt<TxvProgressBar>(this, xvPanel2, L"pBar", 14, 22, 557, 17);
     pBar->SetOrientation(TOrientation::Horizontal);
     MemoLog = CreateControlAt<TxvMemo>(this, xvPanel2, L"MemoLog", 14, 45, 573, 284);

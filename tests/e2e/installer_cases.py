@@ -31,7 +31,7 @@ class Install:
         self.user_programs = root / "roaming" / "Microsoft" / "Windows" / "Start Menu" / "Programs"
         for folder in (self.pf, self.user_desktop, self.user_programs):
             folder.mkdir(parents=True, exist_ok=True)
-        self.variables = [f"ProgramFiles={wine_path(self.pf)}", f"USERPROFILE={wine_path(root / 'user')}",
+        self.variables = [f"INSTALLRUN_FOLDER={wine_path(self.folder)}", f"USERPROFILE={wine_path(root / 'user')}",
                           f"APPDATA={wine_path(root / 'roaming')}", f"PUBLIC={wine_path(root / 'public')}",
                           f"ALLUSERSPROFILE={wine_path(root / 'all')}",
                           f"LOCALAPPDATA={wine_path(world.appdata)}"]
@@ -62,6 +62,11 @@ class Install:
         self.world.driver.ok("spawn", wine_path(self.folder / "kelvara.exe"), wine_path(self.folder),
                              f"LOCALAPPDATA={wine_path(self.world.appdata)}")
         self.world.driver.ok("wait", MAIN, 60000, timeout=90)
+        # The window is there before its controls are.
+        end = time.time() + 30
+        while not self.world.driver("enabled", MAIN, "&Help").startswith("ok"):
+            check(time.time() < end, "the main window has no Help button")
+            time.sleep(0.1)
 
 
 def case_install_run(world):
@@ -101,7 +106,8 @@ def case_install_run(world):
     time.sleep(3)
     # A box (missing file or refused by the shell) would be the newest window titled Kelvara.
     check(world.driver.ok("rect", MAIN) == main_rect, "Help showed a box instead of handing the file to the shell")
-    check(world.driver.ok("gettext", MAIN, "Edit", 0) is not None, "the main window is gone")
+    # The help viewer took the file: its window carries the title compiled into kelvara.chm.
+    world.driver.ok("wait", "Kelvara help", 30000)
 
 
 def case_install_read_only(world):

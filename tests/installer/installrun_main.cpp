@@ -1,7 +1,8 @@
 // Page 7 alone, as the main window, with the installer's real carried files:
 // the end-to-end tests run an install with it without the wizard pages.
 // Choices come from the variable INSTALLRUN_OPTIONS, blank-separated:
-// allusers, nodesktop, nostartmenu; the folder is ProgramFiles\Kelvara.
+// allusers, nodesktop, nostartmenu. INSTALLRUN_FOLDER, when set, is the
+// installation folder (Wine sets ProgramFiles itself in a new process).
 #include <windows.h>
 
 #include "framework/forms.h"
@@ -18,6 +19,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         if (has(L"allusers")) InstallSettings->SetAllUsers(true);
         if (has(L"nodesktop")) InstallSettings->SetCreateDesktopShortcut(false);
         if (has(L"nostartmenu")) InstallSettings->SetCreateStartMenuShortcut(false);
+        const String folder = GetEnvironmentValue(L"INSTALLRUN_FOLDER");
+        if (!folder.empty()) InstallSettings->SetInstallDirectory(folder);
         TForm7* page = nullptr;
         Application->CreateForm(page);
         Application->Run();
