@@ -89,19 +89,15 @@ SshConnection::SshConnection(int id, SOCKET socket, std::wstring address, int po
 
 SshConnection::~SshConnection() {
     ReleaseSsh();
-    std::lock_guard lock(socketMutex_);
-    if (socketOpen_) {
-        closesocket(socket_);
-        socketOpen_ = false;
-    }
+    CloseOwnSockets();
 }
 
 void SshConnection::Abort() {
     abort_ = true;
     // Wakes a thread blocked in the socket: every later read or write fails.
     std::lock_guard lock(socketMutex_);
-    if (socketOpen_) {
-        shutdown(socket_, SD_BOTH);
+    if (wakeSocket_ != INVALID_SOCKET) {
+        shutdown(wakeSocket_, SD_BOTH);
     }
 }
 
@@ -110,12 +106,20 @@ void SshConnection::Run() {
     BOOL noDelay = TRUE;
     setsockopt(socket_, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof noDelay);
     loginDeadline_ = std::chrono::steady_clock::now() + settings_.loginGraceTime;
+    {
+        WSAPROTOCOL_INFOW info{};
+        std::lock_guard lock(socketMutex_);
+        if (WSADuplicateSocketW(socket_, GetCurrentProcessId(), &info) == 0) {
+            wakeSocket_ = WSASocketW(FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO, &info, 0, 0);
+        }
+        if (abort_ && wakeSocket_ != INVALID_SOCKET) {
+            shutdown(wakeSocket_, SD_BOTH);  // Abort() came before the duplicate
+        }
+    }
 
     if (!events_.ConnectionRequest(address_, port_, abort_) || abort_) {
         // Refused before it was a connection: no further events.
-        std::lock_guard lock(socketMutex_);
-        closesocket(socket_);
-        socketOpen_ = false;
+        CloseOwnSockets();
         finished_ = true;
         return;
     }
@@ -128,15 +132,21 @@ void SshConnection::Run() {
         ending = Failure(SshErrorSetup, WideFromUtf8(e.what()));
     }
     ReleaseSsh();
-    {
-        std::lock_guard lock(socketMutex_);
-        if (socketOpen_) {
-            closesocket(socket_);
-            socketOpen_ = false;
-        }
-    }
+    CloseOwnSockets();
     events_.Disconnected(id_, ending.statusCode, ending.description);
     finished_ = true;
+}
+
+void SshConnection::CloseOwnSockets() {
+    std::lock_guard lock(socketMutex_);
+    if (socket_ != INVALID_SOCKET) {
+        closesocket(socket_);
+        socket_ = INVALID_SOCKET;
+    }
+    if (wakeSocket_ != INVALID_SOCKET) {
+        closesocket(wakeSocket_);
+        wakeSocket_ = INVALID_SOCKET;
+    }
 }
 
 SshConnection::Ending SshConnection::Failure(int code, const std::wstring& description) {
@@ -184,7 +194,12 @@ SshConnection::Ending SshConnection::Serve() {
     }  // the bind owns the key now
     ApplyBindOptions(bind_, settings_);
     ApplySessionOptions(session_, settings_);
-    if (ssh_bind_accept_fd(bind_, session_, socket_) != SSH_OK) {
+    const int accepted = ssh_bind_accept_fd(bind_, session_, socket_);
+    if (ssh_get_fd(session_) == socket_) {
+        std::lock_guard lock(socketMutex_);
+        socket_ = INVALID_SOCKET;  // the session closes it from now on
+    }
+    if (accepted != SSH_OK) {
         return Failure(SshErrorSetup, Text(ssh_get_error(bind_)));
     }
 
@@ -370,12 +385,6 @@ void SshConnection::ReleaseSsh() {
         event_ = nullptr;
     }
     if (session_ != nullptr) {
-        bool ownsSocket = ssh_get_fd(session_) == socket_;
-        if (ownsSocket) {
-            // libssh closes the socket with the session: stop Abort() from using it.
-            std::lock_guard lock(socketMutex_);
-            socketOpen_ = false;
-        }
         if (!abort_) {
             ssh_disconnect(session_);
         }

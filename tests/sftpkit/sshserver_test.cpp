@@ -1,8 +1,11 @@
 // The SSH transport against raw TCP peers: bad settings fail at start with
 // clear messages, garbage and idle peers are cut off while others are still
-// served, connections are bounded, and stopping never hangs.
+// served, connections are bounded, every socket is closed once, and stopping
+// never hangs.
 #include <gtest/gtest.h>
+#include <libssh/libssh.h>
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -11,16 +14,39 @@
 #include "sftpkit/ipfsftpserver.h"
 #include "sftpkit/ssh_errors.h"
 #include "sftpkit/ssh_server.h"
+#include "tests/sftpkit/socket_ledger.h"
 #include "tests/sftpkit/test_support.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
+// A whole login and SFTP start by the SSH library's own client, then a goodbye.
+bool SftpSessionStarts(int port) {
+    ssh_session client = ssh_new();
+    bool noConfig = false;
+    ssh_options_set(client, SSH_OPTIONS_HOST, "127.0.0.1");
+    ssh_options_set(client, SSH_OPTIONS_PORT, &port);
+    ssh_options_set(client, SSH_OPTIONS_USER, "tester");
+    ssh_options_set(client, SSH_OPTIONS_PROCESS_CONFIG, &noConfig);
+    bool ok = ssh_connect(client) == SSH_OK && ssh_userauth_password(client, nullptr, "secret") == SSH_AUTH_SUCCESS;
+    ssh_channel channel = ok ? ssh_channel_new(client) : nullptr;
+    ok = channel != nullptr && ssh_channel_open_session(channel) == SSH_OK &&
+         ssh_channel_request_subsystem(channel, "sftp") == SSH_OK;
+    if (channel != nullptr) {
+        ssh_channel_send_eof(channel);
+        ssh_channel_close(channel);
+        ssh_channel_free(channel);
+    }
+    ssh_disconnect(client);
+    ssh_free(client);
+    return ok;
+}
+
 // Answers everything at once on the connection's own thread.
 class RecordingEvents : public SshServerEvents {
 public:
-    bool ConnectionRequest(const std::wstring&, int, const AbortFlag&) override { return true; }
+    bool ConnectionRequest(const std::wstring&, int, const AbortFlag&) override { return !refuseAll; }
     SshHostKeyChoice Connected(int, const AbortFlag&) override { return {L"MY", L"CN=Transport Test"}; }
     SshAuthAnswer UserAuthRequest(const SshAuthRequest&, const AbortFlag&) override {
         SshAuthAnswer answer;
@@ -52,6 +78,8 @@ public:
     }
     void FileClose(int, const std::wstring&, const std::wstring&, const std::wstring&) override {}
     std::wstring CurrentRootDirectory() override { return L"C:\\"; }
+
+    std::atomic<bool> refuseAll{false};
 
     std::vector<int> Errors() {
         std::lock_guard lock(mutex);
@@ -212,6 +240,39 @@ TEST_F(SshServerTest, StopEndsEveryConnectionPromptly) {
         EXPECT_TRUE(client->ClosedByServer(2s));
     }
     EXPECT_TRUE(events.Errors().empty()) << "a stop is not an error";
+}
+
+TEST_F(SshServerTest, EverySocketIsClosedExactlyOnce) {
+    // The SSH library closes the socket it was given; closing that value again
+    // may close another client's new connection.
+    SocketLedger ledger;
+    {
+        SshServer server(events);
+        server.Start(Settings());
+        EXPECT_TRUE(SftpSessionStarts(server.Port())) << "a whole session, ended by the client";
+        {
+            RawClient leaves(server.Port());  // hangs up inside the key exchange
+            leaves.Receive(5s, true);
+            leaves.Send("SSH-2.0-leaving\r\n");
+        }
+        RawClient garbage(server.Port());
+        garbage.Send("GET / HTTP/1.1\r\n\r\n");
+        EXPECT_TRUE(garbage.ClosedByServer(10s));
+        events.refuseAll = true;
+        RawClient refused(server.Port());
+        EXPECT_TRUE(refused.ClosedByServer(10s));
+        events.refuseAll = false;
+        RawClient stopped(server.Port());  // still connected when the server stops
+        stopped.Receive(5s, true);
+        EXPECT_TRUE(PumpUntil([&] { return events.DisconnectedCount() >= 3; }, 10s));
+        server.Stop({});
+    }
+    EXPECT_EQ(ledger.AcceptedCount(), 5);
+    std::string faults;
+    for (const std::string& fault : ledger.Faults()) {
+        faults += fault + "\n";
+    }
+    EXPECT_TRUE(faults.empty()) << faults;
 }
 
 // ---- the component ------------------------------------------------------------
