@@ -117,8 +117,15 @@ void SshConnection::Run() {
         }
     }
 
-    if (!events_.ConnectionRequest(address_, port_, abort_) || abort_) {
-        // Refused before it was a connection: no further events.
+    eventDeadline_ = std::chrono::steady_clock::now() + settings_.connectionEventWait;
+    std::optional<bool> accept = events_.ConnectionRequest(address_, port_, eventDeadline_, abort_);
+    if (!accept || !*accept || abort_) {
+        // Refused before it was a connection: no further events but why, when
+        // the program did not answer.
+        if (!accept && !abort_) {
+            events_.SshStatus(id_, L"Refused the connection from " + address_ + L":" + std::to_wstring(port_) +
+                                       L": no answer to the connection request in time");
+        }
         CloseOwnSockets();
         finished_ = true;
         return;
@@ -167,10 +174,14 @@ bool SshConnection::LoginTimeIsUp() const {
 }
 
 SshConnection::Ending SshConnection::Serve() {
-    SshHostKeyChoice choice = events_.Connected(id_, abort_);
+    std::optional<SshHostKeyChoice> answer = events_.Connected(id_, eventDeadline_, abort_);
     if (abort_) {
         return {0, kStopped};
     }
+    if (!answer) {
+        return Failure(SshErrorNoAnswer, L"No answer to the Connected event in time");
+    }
+    const SshHostKeyChoice& choice = *answer;
     std::optional<HostCertificate> certificate = CertStores::Find(choice.certStore, choice.certSubject);
     if (!certificate) {
         return Failure(SshErrorSetup, L"No certificate with the subject \"" + choice.certSubject +

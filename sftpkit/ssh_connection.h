@@ -30,6 +30,7 @@ public:
     void Abort();  // any thread: ends the connection soon, also mid-transfer
     bool Finished() const { return finished_.load(); }
     int Id() const { return id_; }
+    const std::wstring& Address() const { return address_; }
 
     // For the SFTP event sink.
     SshServerEvents& Events() { return events_; }
@@ -86,6 +87,7 @@ private:
     SOCKET wakeSocket_ = INVALID_SOCKET;
 
     std::chrono::steady_clock::time_point loginDeadline_;
+    Deadline eventDeadline_;  // for both events before the banner
     ssh_bind bind_ = nullptr;
     ssh_session session_ = nullptr;
     ssh_event event_ = nullptr;

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,8 +47,12 @@ bool SftpSessionStarts(int port) {
 // Answers everything at once on the connection's own thread.
 class RecordingEvents : public SshServerEvents {
 public:
-    bool ConnectionRequest(const std::wstring&, int, const AbortFlag&) override { return !refuseAll; }
-    SshHostKeyChoice Connected(int, const AbortFlag&) override { return {L"MY", L"CN=Transport Test"}; }
+    std::optional<bool> ConnectionRequest(const std::wstring&, int, Deadline, const AbortFlag&) override {
+        return !refuseAll;
+    }
+    std::optional<SshHostKeyChoice> Connected(int, Deadline, const AbortFlag&) override {
+        return SshHostKeyChoice{L"MY", L"CN=Transport Test"};
+    }
     SshAuthAnswer UserAuthRequest(const SshAuthRequest&, const AbortFlag&) override {
         SshAuthAnswer answer;
         answer.accept = true;
@@ -222,6 +227,22 @@ TEST_F(SshServerTest, ConnectionsBeyondTheLimitAreRefused) {
     server.Stop({});
 }
 
+TEST_F(SshServerTest, OneAddressCannotTakeEverySlot) {
+    SshServerSettings settings = Settings();
+    settings.maxConnectionsPerAddress = 2;
+    SshServer server(events);
+    server.Start(settings);
+    RawClient first(server.Port());
+    RawClient second(server.Port());
+    ASSERT_EQ(first.Receive(5s, true).rfind("SSH-2.0-", 0), 0u);
+    ASSERT_EQ(second.Receive(5s, true).rfind("SSH-2.0-", 0), 0u);
+    RawClient third(server.Port());
+    EXPECT_TRUE(third.ClosedByServer(5s));
+    RawClient elsewhere(server.Port(), "127.0.0.2");
+    EXPECT_EQ(elsewhere.Receive(5s, true).rfind("SSH-2.0-", 0), 0u) << "another address is still served";
+    server.Stop({});
+}
+
 TEST_F(SshServerTest, StopEndsEveryConnectionPromptly) {
     SshServer server(events);
     server.Start(Settings());
@@ -322,4 +343,55 @@ TEST(TipfSFTPServer, StartAndStopFollowTheDesignedContract) {
     }
     EXPECT_FALSE(server.Listening());
     EXPECT_EQ(log, (std::vector<std::wstring>{L"connected 1", L"disconnected 1"}));
+}
+
+TEST(TipfSFTPServer, ABusyProgramDoesNotHoldNewClients) {
+    static TipfCertMgr certificates;
+    certificates.CreateCertificate(L"CN=Busy Test", 2);
+    TipfSFTPServer server;
+    server.SetSSHCertSubject(L"CN=Busy Test");
+    server.SetLocalPort(0);
+    server.SetConnectionEventWait(1s);
+    int requests = 0;
+    bool slowConnected = false;
+    std::vector<std::wstring> statuses;
+    std::vector<int> errors;
+    server.OnConnectionRequest = [&](TObject*, const String&, int, bool& accept) {
+        ++requests;
+        accept = true;
+    };
+    server.OnConnected = [&](TObject*, int, int, const String&, int&, String&, String&, String&) {
+        if (slowConnected) Sleep(3000);  // a handler busy for longer than the wait
+    };
+    server.OnSSHStatus = [&](TObject*, int, const String& message) { statuses.push_back(message); };
+    server.OnError = [&](TObject*, int, int code, const String&) { errors.push_back(code); };
+    server.StartListening();
+    auto bannerArrives = [&](RawClient& client) {
+        std::string got;
+        PumpUntil([&] { got += client.Receive(50ms, true); return got.find('\n') != std::string::npos; }, 10s);
+        return got.rfind("SSH-2.0-", 0) == 0;
+    };
+
+    {
+        // This thread (the UI thread) answers nothing: the client is refused.
+        RawClient waiting(server.LocalPort());
+        EXPECT_TRUE(waiting.ClosedByServer(10s));
+    }
+    PumpUntil([&] { return !statuses.empty(); }, 5s);
+    EXPECT_EQ(requests, 0) << "a request given up on is never raised late";
+    ASSERT_EQ(statuses.size(), 1u);
+    EXPECT_NE(statuses[0].find(L"no answer"), std::wstring::npos);
+
+    slowConnected = true;
+    {
+        RawClient slow(server.LocalPort());
+        PumpUntil([&] { return !errors.empty(); }, 10s);
+        EXPECT_TRUE(slow.ClosedByServer(5s));
+    }
+    EXPECT_EQ(errors, std::vector<int>{SshErrorNoAnswer});
+
+    slowConnected = false;
+    RawClient answered(server.LocalPort());
+    EXPECT_TRUE(bannerArrives(answered)) << "served again once the program answers";
+    server.StopListening();
 }
