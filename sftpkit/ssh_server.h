@@ -22,7 +22,10 @@ struct SshServerSettings {
     std::wstring encryptionAlgorithms; // empty: the SSH library's defaults
     std::wstring compressionAlgorithms;
     int maxConnections = 64;
-    int maxConnectionsPerAddress = 16;  // so one address cannot hold every slot
+    // So one address cannot hold every slot. Connections whose clients have
+    // just left still count for a moment: 24 lets a client of a dozen
+    // parallel sessions reconnect them all at once.
+    int maxConnectionsPerAddress = 24;
     // How long a new connection waits for its events before the banner.
     std::chrono::milliseconds connectionEventWait{20000};
     std::chrono::milliseconds loginGraceTime{120000};  // until the SFTP subsystem runs
