@@ -75,6 +75,7 @@ private:
     bool hot_ = false;
 };
 
+// A check box; with word wrap its text breaks into lines.
 class TCheckBox : public TTextControl {
 public:
     explicit TCheckBox(TComponent* AOwner);
@@ -91,6 +92,7 @@ public:
 protected:
     HWND CreateNativeWindow(HWND parent) override;
     void TextChanged() override;
+    void TextSettingsChanged() override;
 
 private:
     bool checked_ = false;

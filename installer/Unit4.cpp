@@ -1,0 +1,77 @@
+#include "installer/Unit4.h"
+
+#include "installer/Unit5.h"
+#include "installer/installsettings.h"
+#include "installer/wizardpage.h"
+
+TForm5::TForm5(TComponent* AOwner) : TForm(AOwner) {
+    SetName(L"Form5");
+    SetCaption(L"Form5");
+    SetPosition(TFormPosition::ScreenCenter);
+    SetClientWidth(600);
+    SetClientHeight(430);
+
+    xvActionList1 = Create<TxvActionList>(this, nullptr, L"xvActionList1");
+    actionBack = AddPageAction(this, xvActionList1, L"actionBack", L"&Back", [this](TObject* s) { actionBackExecute(s); });
+    actionNext = AddPageAction(this, xvActionList1, L"actionNext", L"&Next", [this](TObject* s) { actionNextExecute(s); });
+    actionExit = AddPageAction(this, xvActionList1, L"actionExit", L"E&xit", [this](TObject* s) { actionExitExecute(s); });
+
+    xvPanel1 = AddTopPanel(this, L"xvPanel1", 49);
+    xvLabel1 = AddLineLabel(this, xvPanel1, L"xvLabel1", 6, 4, L"Select additional tasks");
+    xvLabel2 = AddLineLabel(this, xvPanel1, L"xvLabel2", 14, 25, L"Which additional tasks should be performed?");
+    xvPanel2 = AddTopPanel(this, L"xvPanel2", 344);
+    LabelSelectAdditionalTasks = CreateAt<TxvLabel>(this, xvPanel2, L"LabelSelectAdditionalTasks", 14, 8, 564, 56);
+    LabelSelectAdditionalTasks->TextSettings()->SetVertAlign(TTextAlign::Leading);
+    xvLabel5 = AddLineLabel(this, xvPanel2, L"xvLabel5", 14, 72, L"Additional shortcuts:");
+    cbShortcutDesktop = CreateAt<TxvCheckBox>(this, xvPanel2, L"cbShortcutDesktop", 27, 93, 470, 17);
+    cbShortcutInStartMenu = CreateAt<TxvCheckBox>(this, xvPanel2, L"cbShortcutInStartMenu", 27, 110, 551, 27);
+    cbShortcutInStartMenu->TextSettings()->SetWordWrap(true);
+    btnBack = AddActionButton(this, this, L"btnBack", actionBack, 332, 401);
+    btnNext = AddActionButton(this, this, L"btnNext", actionNext, 420, 401);
+    btnExit = AddActionButton(this, this, L"btnExit", actionExit, 508, 401);
+
+    OnCreate = [this](TObject* s) { FormCreate(s); };
+    OnActivate = [this](TObject* s) { FormActivate(s); };
+    OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
+    DoCreate();
+}
+
+void TForm5::FormCreate(TObject* /*Sender*/) {
+    const String product = InstallSettings->GetProductName();
+    SetCaption(SetupCaption());
+    cbShortcutDesktop->SetText(L"Create a shortcut on the Desktop for " + product);
+    cbShortcutDesktop->SetIsChecked(InstallSettings->GetCreateDesktopShortcut());
+    cbShortcutInStartMenu->SetText(L"Creates a shortcut for " + product + L" directly in the Start Menu's programs list");
+    cbShortcutInStartMenu->SetIsChecked(true);
+    LabelSelectAdditionalTasks->SetText(
+        L"Select the additional tasks you want this installation program to perform during the " + product +
+        L" installation, and then click the [Next] button.");
+}
+
+void TForm5::StoreChoices() {
+    InstallSettings->SetCreateDesktopShortcut(cbShortcutDesktop->IsChecked());
+    InstallSettings->SetCreateStartMenuShortcut(cbShortcutInStartMenu->IsChecked());
+}
+
+void TForm5::actionNextExecute(TObject* /*Sender*/) {
+    StoreChoices();
+    OpenNextPage<TForm6>(this);
+}
+
+void TForm5::actionBackExecute(TObject* /*Sender*/) {
+    StoreChoices();
+    GoingBack = true;
+    Close();
+}
+
+void TForm5::actionExitExecute(TObject* /*Sender*/) { EndProcess(0); }
+
+void TForm5::FormActivate(TObject* /*Sender*/) {
+    if (Activated) return;
+    Activated = true;
+    btnNext->SetFocus();
+}
+
+void TForm5::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/) {
+    if (!GoingBack) EndProcess(0);
+}
