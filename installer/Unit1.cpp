@@ -35,9 +35,9 @@ TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
     SetClientWidth(381);
     SetClientHeight(222);
 
-    pImageList = Create<TxvImageList>(this, nullptr, L"pImageList");
+    pImageList = CreateComponent<TxvImageList>(this, nullptr, L"pImageList");
     LoadPictures(*pImageList, L"WIZARD_MODE", 4);
-    xvActionList1 = Create<TxvActionList>(this, nullptr, L"xvActionList1");
+    xvActionList1 = CreateComponent<TxvActionList>(this, nullptr, L"xvActionList1");
     xvActionList1->SetImages(pImageList);
     actionInstallForAllUsers = AddPageAction(this, xvActionList1, L"actionInstallForAllUsers",
                                              L"Install for &all users (recommended)",
@@ -50,20 +50,20 @@ TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
 
     xvPanel1 = AddTopPanel(this, L"xvPanel1", 181);
     xvLabel1 = AddLineLabel(this, xvPanel1, L"xvLabel1", 72, 12, L"Select Install Mode");
-    pLabelCanBeInstalled = CreateAt<TxvLabel>(this, xvPanel1, L"pLabelCanBeInstalled", 72, 35, 294, 52);
+    pLabelCanBeInstalled = CreateControlAt<TxvLabel>(this, xvPanel1, L"pLabelCanBeInstalled", 72, 35, 294, 52);
     pLabelCanBeInstalled->TextSettings()->SetVertAlign(TTextAlign::Leading);
-    xvGlyph1 = CreateAt<TxvGlyph>(this, xvPanel1, L"xvGlyph1", 9, 14, 55, 53);
+    xvGlyph1 = CreateControlAt<TxvGlyph>(this, xvPanel1, L"xvGlyph1", 9, 14, 55, 53);
     xvGlyph1->SetImages(pImageList);
     xvGlyph1->SetImageIndex(0);
     BuildModeButtons();
 
-    btnAboutMe = CreateAt<TxvButton>(this, this, L"btnAboutMe", 194, 189, 84, 22);
+    btnAboutMe = CreateControlAt<TxvButton>(this, this, L"btnAboutMe", 194, 189, 84, 22);
     btnAboutMe->SetStyleLookup(L"buttonstyle");
     btnAboutMe->SetText(L"A&bout me");
     btnAboutMe->SetImages(pImageList);
     btnAboutMe->SetImageIndex(3);
     btnAboutMe->OnClick = [this](TObject* s) { btnAboutMeClick(s); };
-    btnExit = CreateAt<TxvButton>(this, this, L"btnExit", 286, 189, 80, 22);
+    btnExit = CreateControlAt<TxvButton>(this, this, L"btnExit", 286, 189, 80, 22);
     btnExit->SetStyleLookup(L"buttonstyle");
     btnExit->SetText(L"E&xit");
     btnExit->OnClick = [this](TObject* s) { btnExitClick(s); };
@@ -74,9 +74,9 @@ TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
 }
 
 void TForm1::BuildModeButtons() {
-    xvLayout1 = CreateAt<TxvLayout>(this, xvPanel1, L"xvLayout1", 72, 92, 294, 72);
+    xvLayout1 = CreateControlAt<TxvLayout>(this, xvPanel1, L"xvLayout1", 72, 92, 294, 72);
     auto modeButton = [this](const wchar_t* name, TAction* action) {
-        auto* button = Create<TxvButton>(this, xvLayout1, name);
+        auto* button = CreateComponent<TxvButton>(this, xvLayout1, name);
         button->SetStyleLookup(L"buttonstyle");
         button->SetImageAlignment(TAlignLayout::None);
         button->SetStyledSettings(TStyledSetting::Family | TStyledSetting::Style | TStyledSetting::FontColor);
@@ -146,17 +146,17 @@ TForm2::TForm2(TComponent* AOwner) : TForm(AOwner) {
     SetClientWidth(369);
     SetClientHeight(138);
 
-    pImageList = Create<TxvImageList>(this, nullptr, L"pImageList");
+    pImageList = CreateComponent<TxvImageList>(this, nullptr, L"pImageList");
     LoadPictures(*pImageList, L"WIZARD_LANGUAGE", 1);
-    xvActionList1 = Create<TxvActionList>(this, nullptr, L"xvActionList1");
+    xvActionList1 = CreateComponent<TxvActionList>(this, nullptr, L"xvActionList1");
     actionNext = AddPageAction(this, xvActionList1, L"actionNext", L"&Next", [this](TObject* s) { actionNextExecute(s); });
     actionExit = AddPageAction(this, xvActionList1, L"actionExit", L"E&xit", [this](TObject* s) { actionExitExecute(s); });
 
     xvPanel1 = AddTopPanel(this, L"xvPanel1", 97);
-    pLabelSelectLanguage = CreateAt<TxvLabel>(this, xvPanel1, L"pLabelSelectLanguage", 66, 17, 288, 32);
+    pLabelSelectLanguage = CreateControlAt<TxvLabel>(this, xvPanel1, L"pLabelSelectLanguage", 66, 17, 288, 32);
     pLabelSelectLanguage->TextSettings()->SetVertAlign(TTextAlign::Leading);
-    pLanguajes = CreateAt<TxvComboBox>(this, xvPanel1, L"pLanguajes", 66, 57, 200, 22);
-    xvGlyph1 = CreateAt<TxvGlyph>(this, xvPanel1, L"xvGlyph1", 8, 16, 42, 42);
+    pLanguajes = CreateControlAt<TxvComboBox>(this, xvPanel1, L"pLanguajes", 66, 57, 200, 22);
+    xvGlyph1 = CreateControlAt<TxvGlyph>(this, xvPanel1, L"xvGlyph1", 8, 16, 42, 42);
     xvGlyph1->SetImages(pImageList);
     xvGlyph1->SetImageIndex(0);
     btnNext = AddActionButton(this, this, L"btnNext", actionNext, 186, 105);

@@ -14,7 +14,7 @@ TForm3::TForm3(TComponent* AOwner) : TForm(AOwner) {
     SetClientWidth(604);
     SetClientHeight(430);
 
-    xvActionList1 = Create<TxvActionList>(this, nullptr, L"xvActionList1");
+    xvActionList1 = CreateComponent<TxvActionList>(this, nullptr, L"xvActionList1");
     actionBack = AddPageAction(this, xvActionList1, L"actionBack", L"&Back", [this](TObject* s) { actionBackExecute(s); });
     actionNext = AddPageAction(this, xvActionList1, L"actionNext", L"&Next", [this](TObject* s) { actionNextExecute(s); });
     actionExit = AddPageAction(this, xvActionList1, L"actionExit", L"E&xit", [this](TObject* s) { actionExitExecute(s); });
@@ -27,12 +27,12 @@ TForm3::TForm3(TComponent* AOwner) : TForm(AOwner) {
     xvLabel3 = AddLineLabel(this, xvPanel2, L"xvLabel3", 14, 9,
                             L"It is necessary what you accept the terms of this agreement before proceeding with the "
                             L"installation.");
-    MemoLicense = CreateAt<TxvMemo>(this, xvPanel2, L"MemoLicense", 14, 33, 573, 258);
+    MemoLicense = CreateControlAt<TxvMemo>(this, xvPanel2, L"MemoLicense", 14, 33, 573, 258);
     MemoLicense->TextSettings()->SetWordWrap(true);
-    rbIAccept = CreateAt<TxvRadioButton>(this, xvPanel2, L"rbIAccept", 14, 298, 171, 19);
+    rbIAccept = CreateControlAt<TxvRadioButton>(this, xvPanel2, L"rbIAccept", 14, 298, 171, 19);
     rbIAccept->SetText(L"I &accept the agreement");
     rbIAccept->OnChange = [this](TObject* s) { rbIAcceptChange(s); };
-    rbIDoNotAccept = CreateAt<TxvRadioButton>(this, xvPanel2, L"rbIDoNotAccept", 14, 318, 195, 19);
+    rbIDoNotAccept = CreateControlAt<TxvRadioButton>(this, xvPanel2, L"rbIDoNotAccept", 14, 318, 195, 19);
     rbIDoNotAccept->SetText(L"I do &not accept the agreement");
     rbIDoNotAccept->OnChange = [this](TObject* s) { rbIDoNotAcceptChange(s); };
     btnBack = AddActionButton(this, this, L"btnBack", actionBack, 330, 401);

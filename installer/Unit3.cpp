@@ -17,7 +17,7 @@ TForm4::TForm4(TComponent* AOwner) : TForm(AOwner) {
     SetClientWidth(601);
     SetClientHeight(430);
 
-    xvActionList1 = Create<TxvActionList>(this, nullptr, L"xvActionList1");
+    xvActionList1 = CreateComponent<TxvActionList>(this, nullptr, L"xvActionList1");
     actionBack = AddPageAction(this, xvActionList1, L"actionBack", L"&Back", [this](TObject* s) { actionBackExecute(s); });
     actionNext = AddPageAction(this, xvActionList1, L"actionNext", L"&Next", [this](TObject* s) { actionNextExecute(s); });
     actionExit = AddPageAction(this, xvActionList1, L"actionExit", L"E&xit", [this](TObject* s) { actionExitExecute(s); });
@@ -27,10 +27,10 @@ TForm4::TForm4(TComponent* AOwner) : TForm(AOwner) {
     pLabelWhereShould = AddLineLabel(this, xvPanel1, L"pLabelWhereShould", 14, 25, L"");
     xvPanel2 = AddTopPanel(this, L"xvPanel2", 344);
     // Wrapped over the width of the page, so that the whole text can be read.
-    pLabelWillInstall = CreateAt<TxvLabel>(this, xvPanel2, L"pLabelWillInstall", 14, 6, 573, 90);
+    pLabelWillInstall = CreateControlAt<TxvLabel>(this, xvPanel2, L"pLabelWillInstall", 14, 6, 573, 90);
     pLabelWillInstall->TextSettings()->SetVertAlign(TTextAlign::Leading);
-    EditPath = CreateAt<TxvEditPath>(this, xvPanel2, L"EditPath", 14, 104, 387, 21);
-    btnBrowse = CreateAt<TxvButton>(this, xvPanel2, L"btnBrowse", 409, 104, 80, 22);
+    EditPath = CreateControlAt<TxvEditPath>(this, xvPanel2, L"EditPath", 14, 104, 387, 21);
+    btnBrowse = CreateControlAt<TxvButton>(this, xvPanel2, L"btnBrowse", 409, 104, 80, 22);
     btnBrowse->SetStyleLookup(L"buttonstyle");
     btnBrowse->SetText(L"&Browse");
     btnBrowse->OnClick = [this](TObject* s) { btnBrowseClick(s); };

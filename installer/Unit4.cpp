@@ -11,7 +11,7 @@ TForm5::TForm5(TComponent* AOwner) : TForm(AOwner) {
     SetClientWidth(600);
     SetClientHeight(430);
 
-    xvActionList1 = Create<TxvActionList>(this, nullptr, L"xvActionList1");
+    xvActionList1 = CreateComponent<TxvActionList>(this, nullptr, L"xvActionList1");
     actionBack = AddPageAction(this, xvActionList1, L"actionBack", L"&Back", [this](TObject* s) { actionBackExecute(s); });
     actionNext = AddPageAction(this, xvActionList1, L"actionNext", L"&Next", [this](TObject* s) { actionNextExecute(s); });
     actionExit = AddPageAction(this, xvActionList1, L"actionExit", L"E&xit", [this](TObject* s) { actionExitExecute(s); });
@@ -20,11 +20,11 @@ TForm5::TForm5(TComponent* AOwner) : TForm(AOwner) {
     xvLabel1 = AddLineLabel(this, xvPanel1, L"xvLabel1", 6, 4, L"Select additional tasks");
     xvLabel2 = AddLineLabel(this, xvPanel1, L"xvLabel2", 14, 25, L"Which additional tasks should be performed?");
     xvPanel2 = AddTopPanel(this, L"xvPanel2", 344);
-    LabelSelectAdditionalTasks = CreateAt<TxvLabel>(this, xvPanel2, L"LabelSelectAdditionalTasks", 14, 8, 564, 56);
+    LabelSelectAdditionalTasks = CreateControlAt<TxvLabel>(this, xvPanel2, L"LabelSelectAdditionalTasks", 14, 8, 564, 56);
     LabelSelectAdditionalTasks->TextSettings()->SetVertAlign(TTextAlign::Leading);
     xvLabel5 = AddLineLabel(this, xvPanel2, L"xvLabel5", 14, 72, L"Additional shortcuts:");
-    cbShortcutDesktop = CreateAt<TxvCheckBox>(this, xvPanel2, L"cbShortcutDesktop", 27, 93, 470, 17);
-    cbShortcutInStartMenu = CreateAt<TxvCheckBox>(this, xvPanel2, L"cbShortcutInStartMenu", 27, 110, 551, 27);
+    cbShortcutDesktop = CreateControlAt<TxvCheckBox>(this, xvPanel2, L"cbShortcutDesktop", 27, 93, 470, 17);
+    cbShortcutInStartMenu = CreateControlAt<TxvCheckBox>(this, xvPanel2, L"cbShortcutInStartMenu", 27, 110, 551, 27);
     cbShortcutInStartMenu->TextSettings()->SetWordWrap(true);
     btnBack = AddActionButton(this, this, L"btnBack", actionBack, 332, 401);
     btnNext = AddActionButton(this, this, L"btnNext", actionNext, 420, 401);

@@ -12,7 +12,7 @@ TForm6::TForm6(TComponent* AOwner) : TForm(AOwner) {
     SetClientWidth(600);
     SetClientHeight(430);
 
-    xvActionList1 = Create<TxvActionList>(this, nullptr, L"xvActionList1");
+    xvActionList1 = CreateComponent<TxvActionList>(this, nullptr, L"xvActionList1");
     actionBack = AddPageAction(this, xvActionList1, L"actionBack", L"&Back", [this](TObject* s) { actionBackExecute(s); });
     actionInstall = AddPageAction(this, xvActionList1, L"actionInstall", L"&Install",
                                   [this](TObject* s) { actionInstallExecute(s); });
@@ -20,13 +20,13 @@ TForm6::TForm6(TComponent* AOwner) : TForm(AOwner) {
 
     xvPanel1 = AddTopPanel(this, L"xvPanel1", 65);
     xvLabel1 = AddLineLabel(this, xvPanel1, L"xvLabel1", 6, 4, L"Ready to Install");
-    LabelSetupIsNowReady = CreateAt<TxvLabel>(this, xvPanel1, L"LabelSetupIsNowReady", 15, 25, 570, 32);
+    LabelSetupIsNowReady = CreateControlAt<TxvLabel>(this, xvPanel1, L"LabelSetupIsNowReady", 15, 25, 570, 32);
     LabelSetupIsNowReady->TextSettings()->SetVertAlign(TTextAlign::Leading);
     xvPanel2 = AddTopPanel(this, L"xvPanel2", 328);
-    LabelClickTheInstall = CreateAt<TxvLabel>(this, xvPanel2, L"LabelClickTheInstall", 14, 6, 572, 43);
+    LabelClickTheInstall = CreateControlAt<TxvLabel>(this, xvPanel2, L"LabelClickTheInstall", 14, 6, 572, 43);
     LabelClickTheInstall->TextSettings()->SetVertAlign(TTextAlign::Leading);
     LabelLog = AddLineLabel(this, xvPanel2, L"LabelLog", 15, 48, L"Log");
-    MemoLog = CreateAt<TxvMemo>(this, xvPanel2, L"MemoLog", 14, 64, 571, 256);
+    MemoLog = CreateControlAt<TxvMemo>(this, xvPanel2, L"MemoLog", 14, 64, 571, 256);
     MemoLog->Lines()->Add(L"Log");
     btnBack = AddActionButton(this, this, L"btnBack", actionBack, 329, 401);
     btnInstall = AddActionButton(this, this, L"btnInstall", actionInstall, 417, 401);

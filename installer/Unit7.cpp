@@ -14,22 +14,22 @@ TForm8::TForm8(TComponent* AOwner) : TForm(AOwner) {
     SetClientWidth(599);
     SetClientHeight(430);
 
-    pImageList = Create<TxvImageList>(this, nullptr, L"pImageList");
+    pImageList = CreateComponent<TxvImageList>(this, nullptr, L"pImageList");
     TBitmap picture;
     picture.LoadFromResource(L"WIZARD_FINISH0");
     pImageList->Add(picture);
-    xvActionList1 = Create<TxvActionList>(this, nullptr, L"xvActionList1");
+    xvActionList1 = CreateComponent<TxvActionList>(this, nullptr, L"xvActionList1");
     actionFinish = AddPageAction(this, xvActionList1, L"actionFinish", L"&Finish",
                                  [this](TObject* s) { actionFinishExecute(s); });
 
     xvPanel1 = AddTopPanel(this, L"xvPanel1", 393);
-    LabelTitle = CreateAt<TxvLabel>(this, xvPanel1, L"LabelTitle", 225, 28, 357, 44);
+    LabelTitle = CreateControlAt<TxvLabel>(this, xvPanel1, L"LabelTitle", 225, 28, 357, 44);
     LabelTitle->TextSettings()->SetVertAlign(TTextAlign::Leading);
     LabelPleaseWait = AddLineLabel(this, xvPanel1, L"LabelPleaseWait", 225, 96,
                                    L"Click the [Finish] button to exit this installer.");
-    CheckBoxLaunch = CreateAt<TxvCheckBox>(this, xvPanel1, L"CheckBoxLaunch", 226, 116, 351, 33);
+    CheckBoxLaunch = CreateControlAt<TxvCheckBox>(this, xvPanel1, L"CheckBoxLaunch", 226, 116, 351, 33);
     CheckBoxLaunch->TextSettings()->SetWordWrap(true);
-    xvGlyph1 = CreateAt<TxvGlyph>(this, xvPanel1, L"xvGlyph1", 20, 31, 190, 190);
+    xvGlyph1 = CreateControlAt<TxvGlyph>(this, xvPanel1, L"xvGlyph1", 20, 31, 190, 190);
     xvGlyph1->SetImages(pImageList);
     xvGlyph1->SetImageIndex(0);
     btnFinish = AddActionButton(this, this, L"btnFinish", actionFinish, 506, 400);

@@ -1,18 +1,14 @@
 #include "installer/wizardpage.h"
 
-#include <windows.h>
-
 #include "installer/installsettings.h"
 #include "support/txvactionlist_class.h"
 #include "support/txvbutton_class.h"
 #include "support/txvlabel_class.h"
 #include "support/txvpanel_class.h"
 
-void EndProcess(int exitCode) { ExitProcess(static_cast<UINT>(exitCode)); }
-
 TAction* AddPageAction(TComponent* owner, TxvActionList* list, const wchar_t* name, const wchar_t* text,
                        TNotifyEvent handler) {
-    auto* action = Create<TAction>(owner, nullptr, name);
+    auto* action = CreateComponent<TAction>(owner, nullptr, name);
     action->SetActionList(list);
     action->SetText(text);
     action->OnExecute = std::move(handler);
@@ -20,14 +16,14 @@ TAction* AddPageAction(TComponent* owner, TxvActionList* list, const wchar_t* na
 }
 
 TxvButton* AddActionButton(TComponent* owner, TUiObject* parent, const wchar_t* name, TAction* action, int x, int y) {
-    auto* button = CreateAt<TxvButton>(owner, parent, name, x, y, 80, 22);
+    auto* button = CreateControlAt<TxvButton>(owner, parent, name, x, y, 80, 22);
     button->SetStyleLookup(L"buttonstyle");
     button->SetAction(action);
     return button;
 }
 
 TxvLabel* AddLineLabel(TComponent* owner, TUiObject* parent, const wchar_t* name, int x, int y, const String& text) {
-    auto* label = CreateAt<TxvLabel>(owner, parent, name, x, y, 120, 17);
+    auto* label = CreateControlAt<TxvLabel>(owner, parent, name, x, y, 120, 17);
     label->TextSettings()->SetWordWrap(false);
     label->SetAutoSize(true);
     label->SetText(text);
@@ -35,7 +31,7 @@ TxvLabel* AddLineLabel(TComponent* owner, TUiObject* parent, const wchar_t* name
 }
 
 TxvPanel* AddTopPanel(TForm* owner, const wchar_t* name, int height) {
-    auto* panel = Create<TxvPanel>(owner, owner, name);
+    auto* panel = CreateComponent<TxvPanel>(owner, owner, name);
     panel->SetHeight(height);
     panel->SetAlign(TAlignLayout::Top);
     return panel;

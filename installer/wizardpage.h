@@ -4,34 +4,16 @@
 // Every end of the installer is an exit from inside a page's handler; the
 // chain of modal pages is never unwound.
 #include <memory>
-#include <type_traits>
 
 #include "framework/actions.h"
 #include "framework/forms.h"
+#include "installer/endprocess.h"
+#include "installer/pagebuild.h"
 
 class TxvActionList;
 class TxvButton;
 class TxvPanel;
 class TxvLabel;
-
-[[noreturn]] void EndProcess(int exitCode);
-
-template <class T>
-T* Create(TComponent* owner, TUiObject* parent, const wchar_t* name) {
-    T* component = new T(owner);
-    component->SetName(name);
-    if constexpr (std::is_base_of_v<TUiObject, T>) {
-        if (parent) component->SetParent(parent);
-    }
-    return component;
-}
-
-template <class T>
-T* CreateAt(TComponent* owner, TUiObject* parent, const wchar_t* name, int x, int y, int width, int height) {
-    T* control = Create<T>(owner, parent, name);
-    control->SetBounds(x, y, width, height);
-    return control;
-}
 
 // The forward step: the next page, owned by the current one, shown
 // modally and freed as soon as its modal run ends (by Back).
