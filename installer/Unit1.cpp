@@ -57,7 +57,8 @@ TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
     xvGlyph1->SetImageIndex(0);
     BuildModeButtons();
 
-    btnAboutMe = CreateControlAt<TxvButton>(this, this, L"btnAboutMe", 194, 189, 84, 22);
+    // Wider than designed (84), so that the picture and the text both fit.
+    btnAboutMe = CreateControlAt<TxvButton>(this, this, L"btnAboutMe", 180, 189, 98, 22);
     btnAboutMe->SetStyleLookup(L"buttonstyle");
     btnAboutMe->SetText(L"A&bout me");
     btnAboutMe->SetImages(pImageList);
@@ -80,7 +81,8 @@ void TForm1::BuildModeButtons() {
         button->SetStyleLookup(L"buttonstyle");
         button->SetImageAlignment(TAlignLayout::None);
         button->SetStyledSettings(TStyledSetting::Family | TStyledSetting::Style | TStyledSetting::FontColor);
-        button->TextSettings()->Font()->SetSize(16);
+        // 16 in the designed page, which the long caption does not fit here.
+        button->TextSettings()->Font()->SetSize(14);
         button->TextSettings()->SetHorzAlign(TTextAlign::Leading);
         button->SetAction(action);
         return button;

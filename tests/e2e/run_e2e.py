@@ -44,9 +44,10 @@ def main():
     sys.dont_write_bytecode = True  # nothing left in the source tree
     sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
     import cases
+    import wizard_cases
     from e2elib import Failure, World
 
-    case = getattr(cases, "case_" + args.case, None)
+    case = getattr(cases, "case_" + args.case, None) or getattr(wizard_cases, "case_" + args.case, None)
     if case is None:
         print(f"no such case: {args.case}")
         return 1
