@@ -63,7 +63,7 @@ TForm7::TForm7(TComponent* AOwner) : TForm(AOwner) {
     xvPanel2 = CreateComponent<TxvPanel>(this, this, L"xvPanel2");
     xvPanel2->SetHeight(344);
     xvPanel2->SetAlign(TAlignLayout::Top);
-    LabelProgress = CreateControlAt<TxvLabel>(this, xvPanel2, L"LabelProgress", 14, 4, 300, 17);
+    LabelProgress = CreateControlAt<TxvLabel>(this, xvPanel2, L"LabelProgress", 14, 6, 300, 15);
     pBar = CreateControlAt<TxvProgressBar>(this, xvPanel2, L"pBar", 14, 22, 557, 17);
     pBar->SetOrientation(TOrientation::Horizontal);
     MemoLog = CreateControlAt<TxvMemo>(this, xvPanel2, L"MemoLog", 14, 45, 573, 284);
@@ -141,13 +141,38 @@ void TForm7::ShowProgress(int index, int count) {
 }
 
 void TForm7::WriteRecords(const String& folder, const TStringList& log) {
-    auto* key = new TXorKey{ScrambleKey};
-    std::unique_ptr<TXorKey> keyOwner(key);
-    SaveXored(log, folder + L"\\" + InstallSettings->GetInstallLogFileName(), *key);
+    const TXorKey key{ScrambleKey};
+    SaveXored(log, folder + L"\\" + InstallSettings->GetInstallLogFileName(), key);
     TStringList info;
     AddHeaderLines(info, folder);
     info.Add(RegKeyHomeLine());
-    SaveXored(info, folder + L"\\" + InstallSettings->GetDatFileName(), *key);
+    SaveXored(info, folder + L"\\" + InstallSettings->GetDatFileName(), key);
+}
+
+bool TForm7::PerformItems(TStringList& log, String& failedKind) {
+    TKeyedList* items = InstallSettings->GetItems();
+    const int count = items->GetCount();
+    pBar->SetMin(0);
+    pBar->SetMax(static_cast<float>(count - 1));
+    pBar->SetValue(0);
+    for (int i = 0; i < count; ++i) {
+        const String kind = items->GetKey(i);
+        int result;
+        // A file that cannot be written fails its item like any other
+        // failure: the records of what was done still get written.
+        try {
+            result = PerformInstallItem(InstallSettings, kind, items->GetObject(i), MemoLog, &log);
+        } catch (const Exception& e) {
+            MemoLog->Lines()->Add(e.Message());
+            result = -1;
+        }
+        if (result == -1) {
+            failedKind = kind;
+            return false;
+        }
+        ShowProgress(i, count);
+    }
+    return true;
 }
 
 void TForm7::EndWithError(const String& text) {
@@ -168,49 +193,27 @@ int TForm7::RunInstall() {
     }
 
     QueueShortcuts(folder);
-    TKeyedList* items = InstallSettings->GetItems();
-    const int count = items->GetCount();
-    pBar->SetMin(0);
-    pBar->SetMax(static_cast<float>(count - 1));
-    pBar->SetValue(0);
-
     TStringList log;
     AddHeaderLines(log, folder);
     String failedKind;
-    bool failed = false;
-    for (int i = 0; i < count; ++i) {
-        String kind = items->GetKey(i);
-        int result;
-        // A file that cannot be written fails its item like any other
-        // failure: the records of what was done still get written.
-        try {
-            result = PerformInstallItem(InstallSettings, kind, items->GetObject(i), MemoLog, &log);
-        } catch (const Exception& e) {
-            MemoLog->Lines()->Add(e.Message());
-            result = -1;
-        }
-        if (result == -1) {
-            failedKind = kind;
-            failed = true;
-            break;
-        }
-        ShowProgress(i, count);
-    }
+    bool failed = !PerformItems(log, failedKind);
 
     log.Add(L"FILE=" + InstallSettings->GetDatFileName());
     log.Add(RegKeyHomeLine());
     log.Add(L"DIRECTORY=" + folder);
+    String failure;
+    if (failed)
+        failure = L"Code:" + failedKind + L", error run installer for install " + InstallSettings->GetProductName();
     try {
         WriteRecords(folder, log);
     } catch (const Exception& e) {
         MemoLog->Lines()->Add(e.Message());
-        MemoLog->Lines()->Add(L"This process ends with errors");
-        EndWithError(e.Message());
+        if (!failed) failure = e.Message();
+        failed = true;
     }
-
     if (failed) {
         MemoLog->Lines()->Add(L"This process ends with errors");
-        EndWithError(L"Code:" + failedKind + L", error run installer for install " + InstallSettings->GetProductName());
+        EndWithError(failure);
     }
     MemoLog->Lines()->Add(L"This process has been successfully completed");
     InstallSettings->SetLaunchInfo(folder + L"\\" + InstallSettings->GetExeFileName());
