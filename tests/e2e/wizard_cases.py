@@ -5,7 +5,7 @@ go to e2e-screenshots/."""
 import shutil
 import time
 
-from e2elib import MAIN, check, wine_path
+from e2elib import MAIN, check, unescape, wine_path
 
 MODE_PAGE = "Kelvara installer"
 LANGUAGE_PAGE = "Kelvara version 1.0"
@@ -143,7 +143,7 @@ def case_wizard_current_user(world):
     setup.click(MODE_PAGE, "Install for &me only")
     setup.through_to_folder_page(True)
     folder = setup.local / "Kelvara"
-    shown = world.driver.ok("gettext", SETUP, "Edit", 0)
+    shown = unescape(world.driver.ok("gettext", SETUP, "Edit", 0))
     check(shown == wine_path(folder), f"the current user's folder: {shown}")
     setup.through_to_finish(True)
     setup.click(SETUP, "&Finish")
@@ -166,7 +166,7 @@ def case_wizard_all_users(world):
     check(world.exit_code() == 0, "the first installer's exit code")
     setup.through_to_folder_page(False)
     folder = setup.pf / "Kelvara"
-    shown = world.driver.ok("gettext", SETUP, "Edit", 0)
+    shown = unescape(world.driver.ok("gettext", SETUP, "Edit", 0))
     check(shown == wine_path(folder), f"the all-users folder: {shown}")
     setup.through_to_finish(False)
     world.driver.ok("check", SETUP, "Launch Kelvara 1.0 once this installer has finished", 0)
