@@ -29,11 +29,7 @@ void LoadPictures(TxvImageList& images, const String& prefix, int count) {
 // Page 1: install mode
 
 TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
-    SetName(L"Form1");
-    SetCaption(L"Form1");
-    SetPosition(TFormPosition::ScreenCenter);
-    SetClientWidth(381);
-    SetClientHeight(222);
+    InitPage(*this, L"Form1", 381, 222);
 
     pImageList = CreateComponent<TxvImageList>(this, nullptr, L"pImageList");
     LoadPictures(*pImageList, L"WIZARD_MODE", 4);
@@ -142,11 +138,7 @@ void TForm1::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/) { EndProce
 // Page 2: language of the agreement text
 
 TForm2::TForm2(TComponent* AOwner) : TForm(AOwner) {
-    SetName(L"Form2");
-    SetCaption(L"Form2");
-    SetPosition(TFormPosition::ScreenCenter);
-    SetClientWidth(369);
-    SetClientHeight(138);
+    InitPage(*this, L"Form2", 369, 138);
 
     pImageList = CreateComponent<TxvImageList>(this, nullptr, L"pImageList");
     LoadPictures(*pImageList, L"WIZARD_LANGUAGE", 1);

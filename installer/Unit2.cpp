@@ -7,17 +7,10 @@
 #include "installer/wizardpage.h"
 
 TForm3::TForm3(TComponent* AOwner) : TForm(AOwner) {
-    SetName(L"Form3");
-    SetCaption(L"Form3");
-    SetPosition(TFormPosition::ScreenCenter);
+    InitPage(*this, L"Form3", 604, 430);
     SetBorderStyle(TFormBorderStyle::Single);
-    SetClientWidth(604);
-    SetClientHeight(430);
 
-    xvActionList1 = CreateComponent<TxvActionList>(this, nullptr, L"xvActionList1");
-    actionBack = AddPageAction(this, xvActionList1, L"actionBack", L"&Back", [this](TObject* s) { actionBackExecute(s); });
-    actionNext = AddPageAction(this, xvActionList1, L"actionNext", L"&Next", [this](TObject* s) { actionNextExecute(s); });
-    actionExit = AddPageAction(this, xvActionList1, L"actionExit", L"E&xit", [this](TObject* s) { actionExitExecute(s); });
+    actionNext = AddBackForwardExit(*this, L"actionNext", L"&Next", &TForm3::actionNextExecute);
 
     xvPanel1 = AddTopPanel(this, L"xvPanel1", 49);
     xvLabel1 = AddLineLabel(this, xvPanel1, L"xvLabel1", 6, 4, L"License agreement");
@@ -35,9 +28,7 @@ TForm3::TForm3(TComponent* AOwner) : TForm(AOwner) {
     rbIDoNotAccept = CreateControlAt<TxvRadioButton>(this, xvPanel2, L"rbIDoNotAccept", 14, 318, 195, 19);
     rbIDoNotAccept->SetText(L"I do &not accept the agreement");
     rbIDoNotAccept->OnChange = [this](TObject* s) { rbIDoNotAcceptChange(s); };
-    btnBack = AddActionButton(this, this, L"btnBack", actionBack, 330, 401);
-    btnNext = AddActionButton(this, this, L"btnNext", actionNext, 418, 401);
-    btnExit = AddActionButton(this, this, L"btnExit", actionExit, 506, 401);
+    btnNext = AddBackForwardExitButtons(*this, L"btnNext", actionNext, 330);
 
     OnCreate = [this](TObject* s) { FormCreate(s); };
     OnActivate = [this](TObject* s) { FormActivate(s); };
@@ -61,9 +52,7 @@ void TForm3::FormCreate(TObject* /*Sender*/) {
 }
 
 void TForm3::FormActivate(TObject* /*Sender*/) {
-    if (Activated) return;
-    Activated = true;
-    if (btnNext->Enabled()) btnNext->SetFocus();
+    FocusOnFirstActivation(Activated, btnNext->Enabled() ? btnNext : nullptr);
 }
 
 void TForm3::rbIAcceptChange(TObject* /*Sender*/) { btnNext->SetEnabled(rbIAccept->IsChecked()); }
@@ -77,12 +66,9 @@ void TForm3::actionNextExecute(TObject* /*Sender*/) {
 
 void TForm3::actionBackExecute(TObject* /*Sender*/) {
     InstallSettings->SetAgreementAccepted(rbIAccept->IsChecked());
-    GoingBack = true;
-    Close();
+    GoBack(*this, GoingBack);
 }
 
 void TForm3::actionExitExecute(TObject* /*Sender*/) { EndProcess(0); }
 
-void TForm3::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/) {
-    if (!GoingBack) EndProcess(0);
-}
+void TForm3::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/) { CloseUnlessGoingBack(GoingBack); }

@@ -11,16 +11,9 @@
 #include "support/shellrun.h"
 
 TForm4::TForm4(TComponent* AOwner) : TForm(AOwner) {
-    SetName(L"Form4");
-    SetCaption(L"Form4");
-    SetPosition(TFormPosition::ScreenCenter);
-    SetClientWidth(601);
-    SetClientHeight(430);
+    InitPage(*this, L"Form4", 601, 430);
 
-    xvActionList1 = CreateComponent<TxvActionList>(this, nullptr, L"xvActionList1");
-    actionBack = AddPageAction(this, xvActionList1, L"actionBack", L"&Back", [this](TObject* s) { actionBackExecute(s); });
-    actionNext = AddPageAction(this, xvActionList1, L"actionNext", L"&Next", [this](TObject* s) { actionNextExecute(s); });
-    actionExit = AddPageAction(this, xvActionList1, L"actionExit", L"E&xit", [this](TObject* s) { actionExitExecute(s); });
+    actionNext = AddBackForwardExit(*this, L"actionNext", L"&Next", &TForm4::actionNextExecute);
 
     xvPanel1 = AddTopPanel(this, L"xvPanel1", 49);
     xvLabel1 = AddLineLabel(this, xvPanel1, L"xvLabel1", 6, 4, L"Select destination folder");
@@ -35,9 +28,7 @@ TForm4::TForm4(TComponent* AOwner) : TForm(AOwner) {
     btnBrowse->SetText(L"&Browse");
     btnBrowse->OnClick = [this](TObject* s) { btnBrowseClick(s); };
     pLabelSizeForInstall = AddLineLabel(this, xvPanel2, L"pLabelSizeForInstall", 14, 312, L"");
-    btnBack = AddActionButton(this, this, L"btnBack", actionBack, 332, 401);
-    btnNext = AddActionButton(this, this, L"btnNext", actionNext, 420, 401);
-    btnExit = AddActionButton(this, this, L"btnExit", actionExit, 508, 401);
+    btnNext = AddBackForwardExitButtons(*this, L"btnNext", actionNext, 332);
 
     OnCreate = [this](TObject* s) { FormCreate(s); };
     OnActivate = [this](TObject* s) { FormActivate(s); };
@@ -64,9 +55,7 @@ void TForm4::FormCreate(TObject* /*Sender*/) {
 }
 
 void TForm4::FormActivate(TObject* /*Sender*/) {
-    if (Activated) return;
-    Activated = true;
-    btnNext->SetFocus();
+    FocusOnFirstActivation(Activated, btnNext);
 }
 
 void TForm4::btnBrowseClick(TObject* /*Sender*/) {
@@ -117,12 +106,9 @@ void TForm4::actionNextExecute(TObject* /*Sender*/) {
 
 void TForm4::actionBackExecute(TObject* /*Sender*/) {
     InstallSettings->SetInstallDirectory(EditPath->Text());
-    GoingBack = true;
-    Close();
+    GoBack(*this, GoingBack);
 }
 
 void TForm4::actionExitExecute(TObject* /*Sender*/) { EndProcess(0); }
 
-void TForm4::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/) {
-    if (!GoingBack) EndProcess(0);
-}
+void TForm4::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/) { CloseUnlessGoingBack(GoingBack); }

@@ -5,16 +5,9 @@
 #include "installer/wizardpage.h"
 
 TForm5::TForm5(TComponent* AOwner) : TForm(AOwner) {
-    SetName(L"Form5");
-    SetCaption(L"Form5");
-    SetPosition(TFormPosition::ScreenCenter);
-    SetClientWidth(600);
-    SetClientHeight(430);
+    InitPage(*this, L"Form5", 600, 430);
 
-    xvActionList1 = CreateComponent<TxvActionList>(this, nullptr, L"xvActionList1");
-    actionBack = AddPageAction(this, xvActionList1, L"actionBack", L"&Back", [this](TObject* s) { actionBackExecute(s); });
-    actionNext = AddPageAction(this, xvActionList1, L"actionNext", L"&Next", [this](TObject* s) { actionNextExecute(s); });
-    actionExit = AddPageAction(this, xvActionList1, L"actionExit", L"E&xit", [this](TObject* s) { actionExitExecute(s); });
+    actionNext = AddBackForwardExit(*this, L"actionNext", L"&Next", &TForm5::actionNextExecute);
 
     xvPanel1 = AddTopPanel(this, L"xvPanel1", 49);
     xvLabel1 = AddLineLabel(this, xvPanel1, L"xvLabel1", 6, 4, L"Select additional tasks");
@@ -26,9 +19,7 @@ TForm5::TForm5(TComponent* AOwner) : TForm(AOwner) {
     cbShortcutDesktop = CreateControlAt<TxvCheckBox>(this, xvPanel2, L"cbShortcutDesktop", 27, 93, 470, 17);
     cbShortcutInStartMenu = CreateControlAt<TxvCheckBox>(this, xvPanel2, L"cbShortcutInStartMenu", 27, 110, 551, 27);
     cbShortcutInStartMenu->TextSettings()->SetWordWrap(true);
-    btnBack = AddActionButton(this, this, L"btnBack", actionBack, 332, 401);
-    btnNext = AddActionButton(this, this, L"btnNext", actionNext, 420, 401);
-    btnExit = AddActionButton(this, this, L"btnExit", actionExit, 508, 401);
+    btnNext = AddBackForwardExitButtons(*this, L"btnNext", actionNext, 332);
 
     OnCreate = [this](TObject* s) { FormCreate(s); };
     OnActivate = [this](TObject* s) { FormActivate(s); };
@@ -60,18 +51,13 @@ void TForm5::actionNextExecute(TObject* /*Sender*/) {
 
 void TForm5::actionBackExecute(TObject* /*Sender*/) {
     StoreChoices();
-    GoingBack = true;
-    Close();
+    GoBack(*this, GoingBack);
 }
 
 void TForm5::actionExitExecute(TObject* /*Sender*/) { EndProcess(0); }
 
 void TForm5::FormActivate(TObject* /*Sender*/) {
-    if (Activated) return;
-    Activated = true;
-    btnNext->SetFocus();
+    FocusOnFirstActivation(Activated, btnNext);
 }
 
-void TForm5::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/) {
-    if (!GoingBack) EndProcess(0);
-}
+void TForm5::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/) { CloseUnlessGoingBack(GoingBack); }

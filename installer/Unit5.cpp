@@ -6,17 +6,9 @@
 #include "support/texthelpers.h"
 
 TForm6::TForm6(TComponent* AOwner) : TForm(AOwner) {
-    SetName(L"Form6");
-    SetCaption(L"Form6");
-    SetPosition(TFormPosition::ScreenCenter);
-    SetClientWidth(600);
-    SetClientHeight(430);
+    InitPage(*this, L"Form6", 600, 430);
 
-    xvActionList1 = CreateComponent<TxvActionList>(this, nullptr, L"xvActionList1");
-    actionBack = AddPageAction(this, xvActionList1, L"actionBack", L"&Back", [this](TObject* s) { actionBackExecute(s); });
-    actionInstall = AddPageAction(this, xvActionList1, L"actionInstall", L"&Install",
-                                  [this](TObject* s) { actionInstallExecute(s); });
-    actionExit = AddPageAction(this, xvActionList1, L"actionExit", L"E&xit", [this](TObject* s) { actionExitExecute(s); });
+    actionInstall = AddBackForwardExit(*this, L"actionInstall", L"&Install", &TForm6::actionInstallExecute);
 
     xvPanel1 = AddTopPanel(this, L"xvPanel1", 65);
     xvLabel1 = AddLineLabel(this, xvPanel1, L"xvLabel1", 6, 4, L"Ready to Install");
@@ -28,9 +20,7 @@ TForm6::TForm6(TComponent* AOwner) : TForm(AOwner) {
     LabelLog = AddLineLabel(this, xvPanel2, L"LabelLog", 15, 48, L"Log");
     MemoLog = CreateControlAt<TxvMemo>(this, xvPanel2, L"MemoLog", 14, 64, 571, 256);
     MemoLog->Lines()->Add(L"Log");
-    btnBack = AddActionButton(this, this, L"btnBack", actionBack, 329, 401);
-    btnInstall = AddActionButton(this, this, L"btnInstall", actionInstall, 417, 401);
-    btnExit = AddActionButton(this, this, L"btnExit", actionExit, 505, 401);
+    btnInstall = AddBackForwardExitButtons(*this, L"btnInstall", actionInstall, 329);
 
     OnCreate = [this](TObject* s) { FormCreate(s); };
     OnActivate = [this](TObject* s) { FormActivate(s); };
@@ -56,18 +46,13 @@ void TForm6::FormCreate(TObject* /*Sender*/) {
 void TForm6::actionInstallExecute(TObject* /*Sender*/) { OpenNextPage<TForm7>(this); }
 
 void TForm6::actionBackExecute(TObject* /*Sender*/) {
-    GoingBack = true;
-    Close();
+    GoBack(*this, GoingBack);
 }
 
 void TForm6::actionExitExecute(TObject* /*Sender*/) { EndProcess(0); }
 
 void TForm6::FormActivate(TObject* /*Sender*/) {
-    if (Activated) return;
-    Activated = true;
-    btnInstall->SetFocus();
+    FocusOnFirstActivation(Activated, btnInstall);
 }
 
-void TForm6::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/) {
-    if (!GoingBack) EndProcess(0);
-}
+void TForm6::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/) { CloseUnlessGoingBack(GoingBack); }

@@ -8,11 +8,7 @@
 #include "support/shellrun.h"
 
 TForm8::TForm8(TComponent* AOwner) : TForm(AOwner) {
-    SetName(L"Form8");
-    SetCaption(L"Form8");
-    SetPosition(TFormPosition::ScreenCenter);
-    SetClientWidth(599);
-    SetClientHeight(430);
+    InitPage(*this, L"Form8", 599, 430);
 
     pImageList = CreateComponent<TxvImageList>(this, nullptr, L"pImageList");
     TBitmap picture;
@@ -65,9 +61,7 @@ void TForm8::actionFinishExecute(TObject* /*Sender*/) {
 }
 
 void TForm8::FormActivate(TObject* /*Sender*/) {
-    if (Activated) return;
-    Activated = true;
-    btnFinish->SetFocus();
+    FocusOnFirstActivation(Activated, btnFinish);
 }
 
 void TForm8::FormClose(TObject* /*Sender*/, TCloseAction& Action) { Action = TCloseAction::caNone; }

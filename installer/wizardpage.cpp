@@ -6,6 +6,29 @@
 #include "support/txvlabel_class.h"
 #include "support/txvpanel_class.h"
 
+void InitPage(TForm& page, const wchar_t* name, int clientWidth, int clientHeight) {
+    page.SetName(name);
+    page.SetCaption(name);
+    page.SetPosition(TFormPosition::ScreenCenter);
+    page.SetClientWidth(clientWidth);
+    page.SetClientHeight(clientHeight);
+}
+
+void FocusOnFirstActivation(bool& activated, TControl* button) {
+    if (activated) return;
+    activated = true;
+    if (button) button->SetFocus();
+}
+
+void GoBack(TForm& page, bool& goingBack) {
+    goingBack = true;
+    page.Close();
+}
+
+void CloseUnlessGoingBack(bool goingBack) {
+    if (!goingBack) EndProcess(0);
+}
+
 TAction* AddPageAction(TComponent* owner, TxvActionList* list, const wchar_t* name, const wchar_t* text,
                        TNotifyEvent handler) {
     auto* action = CreateComponent<TAction>(owner, nullptr, name);

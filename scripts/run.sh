@@ -50,7 +50,7 @@ else:
 PY
 )"
 fi
-home="$(winepath -u "$home_win" 2>/dev/null)"
+home="$(realpath -m "$(winepath -u "$home_win" 2>/dev/null)")"
 home="${home%/}"
 mkdir -p "$home"
 export KELVARA_READY_LINE="run.sh: Kelvara is listening on port 22 and serves $home (as $home_win); connect with: sftp -P 22 anyone@127.0.0.1"

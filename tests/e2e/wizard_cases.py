@@ -86,7 +86,8 @@ class Setup:
     def check_installed(self, folder, desktop, programs):
         for name in ("kelvara.exe", "uninstall.exe", "kelvara.chm", "kelvara.dat", "uninstall.dat"):
             check((folder / name).is_file(), f"no {name} in {folder}")
-        check((self.local / "Kelvara" / "kelvara.ini").is_file(), "no ini for the installing user")
+        inis = [str(p) for p in self.world.tmp.rglob("kelvara.ini")]
+        check((self.local / "Kelvara" / "kelvara.ini").is_file(), f"no ini in {self.local}; inis: {inis}")
         for link in (desktop / "Kelvara.lnk", programs / "Kelvara.lnk", programs / "Uninstall Kelvara.lnk"):
             check(link.is_file(), f"no shortcut {link}")
 
@@ -157,7 +158,9 @@ def case_wizard_current_user(world):
 
 
 def case_wizard_all_users(world):
-    """Page 1 starts the installer again with "//allusers"; it carries on at page 2."""
+    """Page 1 starts the installer again with "//allusers"; it carries on at page 2.
+    The elevated copy gets the account's own environment, so it installs
+    into the prefix's Program Files and common folders."""
     world.draw_frames()
     setup = Setup(world)
     setup.start()
@@ -165,14 +168,17 @@ def case_wizard_all_users(world):
     setup.click(MODE_PAGE, "Install for &all users (recommended)")
     check(world.exit_code() == 0, "the first installer's exit code")
     setup.through_to_folder_page(False)
-    folder = setup.pf / "Kelvara"
+    drive = world.tmp / "prefix" / "drive_c"
+    folder = drive / "Program Files" / "Kelvara"
     shown = unescape(world.driver.ok("gettext", SETUP, "Edit", 0))
-    check(shown == wine_path(folder), f"the all-users folder: {shown}")
+    check(shown == "C:\\Program Files\\Kelvara", f"the all-users folder: {shown}")
+    check(world.driver.ok("enabled", SETUP, "&Browse") == "1", "Browse disabled for all users")
     setup.through_to_finish(False)
     world.driver.ok("check", SETUP, "Launch Kelvara 1.0 once this installer has finished", 0)
     setup.click(SETUP, "&Finish")
     world.driver.ok("gone", SETUP, 30000, timeout=60)
-    setup.check_installed(folder, setup.public_desktop, setup.common_programs)
-    world.driver.ok("spawn", wine_path(folder / "kelvara.exe"), wine_path(folder), *setup.variables)
+    setup.check_installed(folder, drive / "users" / "Public" / "Desktop",
+                          drive / "ProgramData" / "Microsoft" / "Windows" / "Start Menu" / "Programs")
+    world.driver.ok("spawn", wine_path(folder / "kelvara.exe"), wine_path(folder))
     world.driver.ok("wait", MAIN, 60000, timeout=90)
     serve_and_transfer(world)
