@@ -159,8 +159,8 @@ def case_wizard_current_user(world):
 
 def case_wizard_all_users(world):
     """Page 1 starts the installer again with "//allusers"; it carries on at page 2.
-    The elevated copy gets the account's own environment, so it installs
-    into the prefix's Program Files and common folders."""
+    Wine gives the elevated copy its own ProgramFiles, so it installs into the
+    prefix's Program Files; the other folders come from the environment."""
     world.draw_frames()
     setup = Setup(world)
     setup.start()
@@ -177,8 +177,7 @@ def case_wizard_all_users(world):
     world.driver.ok("check", SETUP, "Launch Kelvara 1.0 once this installer has finished", 0)
     setup.click(SETUP, "&Finish")
     world.driver.ok("gone", SETUP, 30000, timeout=60)
-    setup.check_installed(folder, drive / "users" / "Public" / "Desktop",
-                          drive / "ProgramData" / "Microsoft" / "Windows" / "Start Menu" / "Programs")
+    setup.check_installed(folder, setup.public_desktop, setup.common_programs)
     world.driver.ok("spawn", wine_path(folder / "kelvara.exe"), wine_path(folder))
     world.driver.ok("wait", MAIN, 60000, timeout=90)
     serve_and_transfer(world)
