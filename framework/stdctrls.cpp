@@ -239,7 +239,8 @@ void TSpeedButton::Paint(HDC dc, const RECT& client) {
 TCheckBox::TCheckBox(TComponent* AOwner) : TTextControl(AOwner) { SetSize(120, 19); }
 
 HWND TCheckBox::CreateNativeWindow(HWND parent) {
-    HWND hwnd = CreateChildWindow(parent, L"BUTTON", Text(), WS_TABSTOP | BS_AUTOCHECKBOX);
+    DWORD wrap = TextSettings()->WordWrap() ? BS_MULTILINE : 0;
+    HWND hwnd = CreateChildWindow(parent, L"BUTTON", Text(), WS_TABSTOP | BS_AUTOCHECKBOX | wrap);
     SendMessageW(hwnd, BM_SETCHECK, checked_ ? BST_CHECKED : BST_UNCHECKED, 0);
     return hwnd;
 }
@@ -279,6 +280,16 @@ void TCheckBox::MnemonicActivate() {
 }
 
 void TCheckBox::TextChanged() { TTextControl::TextChanged(); }
+
+void TCheckBox::TextSettingsChanged() {
+    TTextControl::TextSettingsChanged();
+    if (HWND hwnd = WindowHandle()) {
+        LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE) & ~static_cast<LONG_PTR>(BS_MULTILINE);
+        if (TextSettings()->WordWrap()) style |= BS_MULTILINE;
+        SetWindowLongPtrW(hwnd, GWL_STYLE, style);
+        InvalidateRect(hwnd, nullptr, TRUE);
+    }
+}
 
 // ---- TLabel ---------------------------------------------------------------------------
 

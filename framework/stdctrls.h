@@ -78,6 +78,7 @@ private:
     bool hot_ = false;
 };
 
+// A check box; with word wrap its text breaks into lines.
 class TCheckBox : public TTextControl {
 public:
     explicit TCheckBox(TComponent* AOwner);
@@ -94,6 +95,7 @@ public:
 protected:
     HWND CreateNativeWindow(HWND parent) override;
     void TextChanged() override;
+    void TextSettingsChanged() override;
 
 private:
     bool checked_ = false;

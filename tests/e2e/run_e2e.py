@@ -46,9 +46,12 @@ def main():
     sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
     import cases
     import installer_cases
+    import wizard_cases
     from e2elib import Failure, World
 
-    case = getattr(cases, "case_" + args.case, None) or getattr(installer_cases, "case_" + args.case, None)
+    case = None
+    for module in (cases, installer_cases, wizard_cases):
+        case = case or getattr(module, "case_" + args.case, None)
     if case is None:
         print(f"no such case: {args.case}")
         return 1
