@@ -239,35 +239,36 @@ TEST_F(SshServerTest, APeerThatNeverLogsInIsCutOffAfterTheLoginTime) {
 }
 
 TEST_F(SshServerTest, ConnectionsBeyondTheLimitAreRefused) {
-    SshServerSettings settings = Settings();
-    settings.maxConnections = 2;
-    SshServer server(events);
-    server.Start(settings);
-    RawClient first(server.Port());
-    RawClient second(server.Port());
-    ASSERT_EQ(first.Receive(5s, true).rfind("SSH-2.0-", 0), 0u);
-    ASSERT_EQ(second.Receive(5s, true).rfind("SSH-2.0-", 0), 0u);
-    {
-        RawClient third(server.Port());
-        EXPECT_TRUE(third.ClosedByServer(5s));
+    struct Case {
+        const char* name;
+        void (*limit)(SshServerSettings&);
+        bool anotherAddressServed;
+    } cases[] = {
+        {"all clients", [](SshServerSettings& s) { s.maxConnections = 2; }, false},
+        {"one address", [](SshServerSettings& s) { s.maxConnectionsPerAddress = 2; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SshServerSettings settings = Settings();
+        c.limit(settings);
+        SshServer server(events);
+        server.Start(settings);
+        RawClient first(server.Port());
+        RawClient second(server.Port());
+        ASSERT_EQ(first.Receive(5s, true).rfind("SSH-2.0-", 0), 0u);
+        ASSERT_EQ(second.Receive(5s, true).rfind("SSH-2.0-", 0), 0u);
+        {
+            RawClient third(server.Port());
+            EXPECT_TRUE(third.ClosedByServer(5s));
+        }
+        RawClient elsewhere(server.Port(), "127.0.0.2");
+        if (c.anotherAddressServed) {
+            EXPECT_EQ(elsewhere.Receive(5s, true).rfind("SSH-2.0-", 0), 0u);
+        } else {
+            EXPECT_TRUE(elsewhere.ClosedByServer(5s));
+        }
+        server.Stop({});
     }
-    server.Stop({});
-}
-
-TEST_F(SshServerTest, OneAddressCannotTakeEverySlot) {
-    SshServerSettings settings = Settings();
-    settings.maxConnectionsPerAddress = 2;
-    SshServer server(events);
-    server.Start(settings);
-    RawClient first(server.Port());
-    RawClient second(server.Port());
-    ASSERT_EQ(first.Receive(5s, true).rfind("SSH-2.0-", 0), 0u);
-    ASSERT_EQ(second.Receive(5s, true).rfind("SSH-2.0-", 0), 0u);
-    RawClient third(server.Port());
-    EXPECT_TRUE(third.ClosedByServer(5s));
-    RawClient elsewhere(server.Port(), "127.0.0.2");
-    EXPECT_EQ(elsewhere.Receive(5s, true).rfind("SSH-2.0-", 0), 0u) << "another address is still served";
-    server.Stop({});
 }
 
 TEST_F(SshServerTest, AFloodingClientIsCutOff) {
