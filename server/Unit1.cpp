@@ -12,6 +12,7 @@
 #include "sftpkit/ipfcertmgr.h"
 #include "sftpkit/ipfsftpserver.h"
 #include "sftpkit/ipwipinfo.h"
+#include "sftpkit/ssh_text.h"
 #include "support/aboutbox.h"
 #include "support/msgbox.h"
 #include "support/shellrun.h"
@@ -215,7 +216,26 @@ void TForm1::BindServerEvents() {
         std::bind(&TForm1::ipfSFTPServerSSHUserAuthRequest, this, _1, _2, _3, _4, _5, _6, _7, _8, _9, _10, _11);
 }
 
-void TForm1::Log(const String& line) { pMemoInfo->Lines()->Add(line); }
+namespace {
+
+// The log keeps the most recent lines, so a server left running for weeks
+// (or a flooding client) cannot make it grow without end. It drops the
+// oldest lines a block at a time: each drop redraws the whole memo.
+constexpr int kMaxLogLines = 20000;
+constexpr int kLogLinesDropped = 2000;
+
+}  // namespace
+
+void TForm1::Log(const String& line) {
+    auto* lines = pMemoInfo->Lines();
+    if (lines->Count() >= kMaxLogLines) {
+        lines->BeginUpdate();
+        for (int i = 0; i < kLogLinesDropped; ++i) lines->Delete(0);
+        lines->EndUpdate();
+    }
+    // Users and paths are the client's text: one line each, of a sane length.
+    lines->Add(LogSafeText(line));
+}
 
 void TForm1::FormCreate(TObject* /*Sender*/) {
     pMemoInfo->Lines()->Clear();
