@@ -61,7 +61,13 @@ TEST_F(OpenRule, ReadingNeedsDownloadAndWritingNeedsUpload) {
                 EXPECT_EQ(got, allowed && reads && !truncated ? original : "");
                 std::string after = truncated ? "" : original;
                 if (allowed && canPut) {
-                    after = (flags & kAppend) ? after + "X" : after.empty() ? "X" : "X" + after.substr(1);
+                    if (flags & kAppend) {
+                        after += "X";
+                    } else if (after.empty()) {
+                        after = "X";
+                    } else {
+                        after[0] = 'X';
+                    }
                 }
                 EXPECT_EQ(ReadFileBytes(InRoot(L"f.txt")), after);
 
