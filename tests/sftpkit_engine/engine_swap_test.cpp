@@ -16,6 +16,7 @@ using namespace enginetest;
 namespace {
 
 enum : uint32_t { kRead = 1, kWrite = 2, kCreat = 8, kTrunc = 0x10 };
+constexpr uint8_t kRemove = 13, kRmdir = 15;
 
 struct SwapCase {
     const char* name;
@@ -32,6 +33,8 @@ protected:
         WriteFileBytes(InRoot(L"sub\\victim.txt"), "inside");
         WriteFileBytes(InRoot(L"mine.txt"), "mine");
         WriteFileBytes(outside + L"\\victim.txt", "victim");
+        ASSERT_TRUE(CreateDirectoryW(InRoot(L"sub\\empty").c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryW((outside + L"\\empty").c_str(), nullptr));
         before = Outside();
         sink.decide = [this](const Event&) {
             if (!swapped) swapped = SwapForLink(InRoot(L"sub"), InRoot(L"sub-old"), outside);
@@ -78,7 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SwapCase{"OpenExisting", [] { return Open(10, "/sub/victim.txt", kRead | kWrite); }},
                       SwapCase{"Mkdir", [] { return Mkdir(10, "/sub/newdir"); }},
                       SwapCase{"RenameInto", [] { return Rename(10, "/mine.txt", "/sub/moved.txt"); }},
-                      SwapCase{"RenameOutOf", [] { return Rename(10, "/sub/victim.txt", "/taken.txt"); }}),
+                      SwapCase{"RenameOutOf", [] { return Rename(10, "/sub/victim.txt", "/taken.txt"); }},
+                      SwapCase{"Remove", [] { return PathRequest(kRemove, 10, "/sub/victim.txt"); }},
+                      SwapCase{"Rmdir", [] { return PathRequest(kRmdir, 10, "/sub/empty"); }}),
     [](const ::testing::TestParamInfo<SwapCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
