@@ -21,8 +21,10 @@ namespace {
 
 // SSH_FX_PERMISSION_DENIED: the answer to a refused operation.
 constexpr int kPermissionDenied = 3;
-// The SFTP open flag for reading alone: every other value is an upload.
-constexpr int kOpenReadOnly = 1;
+// SFTP open flags: an open that can read is a download, one that can write
+// (or create or empty the file) an upload; one that does both is both.
+constexpr int kOpenRead = 0x01;
+constexpr int kOpenWriting = 0x02 | 0x04 | 0x08 | 0x10;  // WRITE, APPEND, CREAT, TRUNC
 
 const wchar_t kCertificateFile[] = L"default.cer";
 const wchar_t kCertificateSubject[] = L"CN=Kelvara";
@@ -407,13 +409,14 @@ void TForm1::ipfSFTPServerFileOpen(TObject* /*Sender*/, int /*ConnectionId*/, co
                                    std::int64_t /*FileMTime*/, int /*FileAttribBits*/,
                                    int /*FileAttribBitsValid*/, const String& /*OtherAttributes*/,
                                    String& /*Handle*/, bool /*BeforeExec*/, int& StatusCode) {
-    bool download = Flags == kOpenReadOnly;
-    bool allowed = download ? AppSettings->GetAllowDownload() : AppSettings->GetAllowUpload();
-    if (!allowed) {
+    bool reads = (Flags & kOpenRead) != 0;
+    // Flags that neither read nor write stay uploads, as before.
+    bool writes = (Flags & kOpenWriting) != 0 || !reads;
+    if ((reads && !AppSettings->GetAllowDownload()) || (writes && !AppSettings->GetAllowUpload())) {
         StatusCode = kPermissionDenied;
         return;
     }
-    Log(User + (download ? L" is downloading " : L" is uploading ") + Path);
+    Log(User + (writes ? L" is uploading " : L" is downloading ") + Path);
 }
 
 void TForm1::ipfSFTPServerFileClose(TObject* /*Sender*/, int /*ConnectionId*/, const String& User,
