@@ -10,7 +10,7 @@
 #include "installer/endprocess.h"
 #include "installer/installitems.h"
 #include "installer/installsettings.h"
-#include "installer/pagebuild.h"
+#include "framework/componentbuild.h"
 #include "support/msgbox.h"
 #include "support/xorfile.h"
 

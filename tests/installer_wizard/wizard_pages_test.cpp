@@ -99,6 +99,8 @@ TEST(InstallModePage, AllUsersStartsTheInstallerElevatedAndEnds) {
         ChildResult child = folder.RunChild();
         EXPECT_EQ(child.exitCode, 0) << child.output;
         EXPECT_EQ(folder.Reports["shell"], "runas|" + folder.Reports["self"] + "|//allusers|1");
+        // The program's full path, however the command line named it.
+        EXPECT_EQ(folder.Reports["self"].find(":\\"), 1u) << folder.Reports["self"];
         return;
     }
     StartChildInstaller();
