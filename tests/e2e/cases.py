@@ -1,8 +1,9 @@
 """The end-to-end cases: each gets a fresh World (see e2elib.py)."""
 import os
+import subprocess
 import time
 
-from e2elib import IP_WINDOW, MAIN, SETTINGS, Failure, check, unescape
+from e2elib import IP_WINDOW, MAIN, SETTINGS, Failure, check, unescape, wine_path
 
 PAYLOAD = os.urandom(200_000) + "Ünïcødé text\r\n".encode() * 50
 
@@ -252,3 +253,86 @@ def case_screenshots(world):
     for shot in shots:
         check(shot.stat().st_size > 2000, f"{shot} looks empty")
         print(f"screenshot: {shot}")
+
+
+# ---- the uninstaller ---------------------------------------------------------
+def expected_removal_lines(world, folder, all_users):
+    directory = wine_path(folder)
+    lines = [f"File deleted: {directory}\\kelvara.exe",
+             f"File deleted: {wine_path(world.appdata / 'Kelvara' / 'kelvara.ini')}",
+             f"File deleted: {directory}\\kelvara.chm",
+             f"The file {directory}\\uninstall.exe will be deleted when you exit this uninstaller"]
+    lines += [f"The lnk file deleted: {wine_path(shortcut)}" for shortcut in world.shortcuts]
+    lines += ["File deleted: kelvara.dat", f"The directory {directory} cannot removed",
+              "The uninstallation process has ended"]
+    return lines
+
+
+def check_removed(world, folder):
+    """Everything the install wrote is gone. Wine's cmd keeps its running batch
+    open, so the folder it stands in is emptied but stays (Windows removes it)."""
+    check(not folder.exists() or list(folder.iterdir()) == [], f"left in the folder: {list(folder.iterdir())}")
+    for shortcut in world.shortcuts:
+        check(not shortcut.exists(), f"shortcut left: {shortcut}")
+    check(not (world.appdata / "Kelvara" / "kelvara.ini").exists(), "the ini is still there")
+
+
+def case_uninstall_current_user(world):
+    """Current user, no shortcuts: the eleven-line log, the folder under LOCALAPPDATA."""
+    folder = world.lay_out_install(all_users=False, shortcuts=False)
+    lines = world.uninstall(folder)
+    check(lines == expected_removal_lines(world, folder, False), f"removal lines {lines}")
+    check_removed(world, folder)
+
+
+def case_uninstall_all_users(world):
+    """All users with shortcuts: the per-user settings folder stays, emptied of its ini."""
+    world.draw_frames()
+    folder = world.lay_out_install(all_users=True, shortcuts=True)
+    lines = world.uninstall(folder, screenshots=True)
+    check(lines == expected_removal_lines(world, folder, True), f"removal lines {lines}")
+    check_removed(world, folder)
+    check((world.appdata / "Kelvara").is_dir(), "the per-user settings folder went")
+    for shot in world.shots:
+        print(f"screenshot: {shot}")
+
+
+def case_uninstall_keeps_own_files(world):
+    """A file of the person's own in the installation folder keeps the folder and the file."""
+    folder = world.lay_out_install(all_users=True, shortcuts=False)
+    (folder / "notes.txt").write_text("mine")
+    world.uninstall(folder)
+    check((folder / "notes.txt").read_text() == "mine", "the person's file went")
+    check(not (folder / "uninstall.exe").exists() and not (folder / "uninstall.dat").exists(),
+          "the uninstaller or its log stayed")
+    check(not (folder / "kelvara.exe").exists(), "the server program stayed")
+
+
+def case_uninstall_tampered_log(world):
+    """A log that names what no installer wrote deletes none of it."""
+    folder = world.lay_out_install(all_users=False, shortcuts=False)
+    outside = world.tmp / "outside"
+    outside.mkdir()
+    victims = [outside / name for name in ("victim.txt", "victim.ini.txt", "victim.lnk.txt")]
+    for victim in victims:
+        victim.write_text("keep")
+    subprocess.run(["wine", "reg", "add", "HKLM\\Software\\KelvaraVictim", "/v", "v", "/d", "d", "/f"], env=world.env,
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+    directory = wine_path(folder)
+    world.write_scrambled(folder / "uninstall.dat", [
+        "SOFTWARENAME=Kelvara", "SOFTWAREVERSION=1.0", "INSTALLFORALLUSERS=False", f"INSTALLDIRECTORY={directory}",
+        f"RESOURCE={wine_path(victims[0])}", f"RESOURCE={directory}\\..\\..\\outside\\victim.txt",
+        "FILE=..\\..\\outside\\victim.txt", f"DATFILE={wine_path(victims[0])}", f"TEXTFILE={wine_path(victims[0])}",
+        f"RESOURCEINI={wine_path(victims[1])}", f"LNKFILE={wine_path(victims[2])}",
+        "REGKEY=allusers;SOFTWARE", "REGKEY=allusers;Software\\KelvaraVictim",
+        "REGKEYHOME=allusers;Software\\KelvaraVictim", f"DIRECTORY={directory}"])
+    lines = world.uninstall(folder)
+    for victim in victims:
+        check(victim.read_text() == "keep", f"{victim} was touched")
+    query = subprocess.run(["wine", "reg", "query", "HKLM\\Software\\KelvaraVictim"], env=world.env,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+    check(query.returncode == 0, "the registry key named by the log went")
+    check(sum("cannot be deleted" in line for line in lines) == 7, f"removal lines {lines}")
+    check(lines.count("It is not possible to delete the configuration data") == 2, f"removal lines {lines}")
+    # The folder still holds the product's other files, which the log did not list.
+    check((folder / "kelvara.exe").exists(), "a file the log did not list went")
