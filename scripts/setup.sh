@@ -14,7 +14,8 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64 mingw-w64-tools
   wine wine64 xvfb xauth x11-utils openssh-client openssh-server python3-paramiko
   imagemagick xdotool libgcrypt-mingw-w64-dev libgpg-error-mingw-w64-dev
-  libz-mingw-w64-dev googletest dpkg-dev iproute2 fonts-dejavu-core fonts-wine)
+  libz-mingw-w64-dev googletest dpkg-dev iproute2 fonts-dejavu-core fonts-wine
+  fp-utils)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
