@@ -58,15 +58,16 @@ TForm1::TForm1(TComponent* AOwner) : TForm(AOwner)
     LabelMessage->TextSettings()->SetWordWrap(true);
     LabelMessage->TextSettings()->SetVertAlign(TTextAlign::Leading);
 
-    auto button = [this](const wchar_t* name, TxvAction* action, int x, int tabOrder) {
-        TxvButton* created = CreateAt<TxvButton>(this, this, name, x, 121, 88, 22);
+    // About is wider for its longer text; the other two keep a gap of 8.
+    auto button = [this](const wchar_t* name, TxvAction* action, int x, int width, int tabOrder) {
+        TxvButton* created = CreateAt<TxvButton>(this, this, name, x, 121, width, 22);
         created->SetAction(action);
         created->SetTabOrder(tabOrder);
         return created;
     };
-    xvButton1 = button(L"xvButton1", actionAboutMe, 88, 3);
-    btnUnInstall = button(L"btnUnInstall", actionUninstall, 184, 1);
-    btnExit = button(L"btnExit", actionExit, 272, 2);
+    xvButton1 = button(L"xvButton1", actionAboutMe, 88, 88, 3);
+    btnUnInstall = button(L"btnUnInstall", actionUninstall, 184, 80, 1);
+    btnExit = button(L"btnExit", actionExit, 272, 80, 2);
 
     OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
     OnActivate = [this](TObject* Sender) { FormActivate(Sender); };

@@ -50,7 +50,8 @@ TForm2::TForm2(TComponent* AOwner) : TForm(AOwner)
     LabelPorcentageBar->SetAutoSize(true);
     LabelPorcentageBar->SetText(L"LabelPorcentageBar");
 
-    pBar = CreateAt<TxvProgressBar>(this, this, L"pBar", 8, 23, 395, 17);
+    // As wide as the memo: the designed 395 ran one pixel past the client area.
+    pBar = CreateAt<TxvProgressBar>(this, this, L"pBar", 8, 23, 385, 17);
     pBar->SetOrientation(TOrientation::Horizontal);
 
     MemoInfo = CreateAt<TxvMemo>(this, this, L"MemoInfo", 8, 48, 385, 228);
