@@ -1,5 +1,6 @@
 """The end-to-end cases: each gets a fresh World (see e2elib.py)."""
 import os
+import shutil
 import subprocess
 import time
 
@@ -336,3 +337,15 @@ def case_uninstall_tampered_log(world):
     check(lines.count("It is not possible to delete the configuration data") == 2, f"removal lines {lines}")
     # The folder still holds the product's other files, which the log did not list.
     check((folder / "kelvara.exe").exists(), "a file the log did not list went")
+
+
+def case_uninstall_without_log(world):
+    """No install log beside the uninstaller: the error box, then exit code 0."""
+    folder = world.tmp / "Kelvara"
+    folder.mkdir()
+    shutil.copy(world.build / "uninstall.exe", folder / "uninstall.exe")
+    world.driver.ok("spawn", wine_path(folder / "uninstall.exe"), wine_path(folder))
+    world.driver.ok("wait", "uninstall", 60000, timeout=90)
+    world.driver.ok("click", "uninstall", "OK")
+    check(world.exit_code() == 0, "exit code after the missing-log box")
+    check((folder / "uninstall.exe").exists(), "the uninstaller went")
