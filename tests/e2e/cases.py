@@ -349,3 +349,30 @@ def case_uninstall_without_log(world):
     world.driver.ok("click", "uninstall", "OK")
     check(world.exit_code() == 0, "exit code after the missing-log box")
     check((folder / "uninstall.exe").exists(), "the uninstaller went")
+
+
+def check_after_setup(world, folder, lines, all_users):
+    """The removal of a real install: every record done, nothing left behind."""
+    check(lines[-1] == "The uninstallation process has ended", f"removal lines {lines}")
+    check(not any("cannot be deleted" in line or "not exists" in line for line in lines), f"removal lines {lines}")
+    shortcuts = [world.unix_path(line.split(": ", 1)[1]) for line in lines if line.startswith("The lnk file deleted: ")]
+    check(len(shortcuts) == (3 if all_users else 0), f"removal lines {lines}")
+    for shortcut in shortcuts:
+        check(not shortcut.exists(), f"shortcut left: {shortcut}")
+    check(not folder.exists() or list(folder.iterdir()) == [], f"left in the folder: {list(folder.iterdir())}")
+    check(not (world.appdata / "Kelvara" / "kelvara.ini").exists(), "the ini is still there")
+
+
+def case_uninstall_after_setup_current_user(world):
+    """kelvara_setup.exe for the current user, then uninstall.exe."""
+    folder = world.install_with_setup(all_users=False)
+    check((folder / "uninstall.exe").exists() and (world.appdata / "Kelvara" / "kelvara.ini").exists(),
+          f"installed: {list(folder.iterdir())}")
+    check_after_setup(world, folder, world.uninstall(folder), False)
+
+
+def case_uninstall_after_setup_all_users(world):
+    """kelvara_setup.exe for all users with both shortcuts, then uninstall.exe."""
+    folder = world.install_with_setup(all_users=True)
+    check_after_setup(world, folder, world.uninstall(folder), True)
+    check((world.appdata / "Kelvara").is_dir(), "the per-user settings folder went")

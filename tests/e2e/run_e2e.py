@@ -44,7 +44,7 @@ def main():
     sys.dont_write_bytecode = True  # nothing left in the source tree
     sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
     import cases
-    from e2elib import Failure, World
+    from e2elib import Failure, Skip, World
 
     case = getattr(cases, "case_" + args.case, None)
     if case is None:
@@ -59,6 +59,9 @@ def main():
         case(world)
         print(f"PASS {args.case}")
         return 0
+    except Skip as skip:
+        print(f"SKIP {args.case}: {skip}")
+        return SKIP
     except Failure as failure:
         print(f"FAIL {args.case}: {failure}")
         return 1
