@@ -63,7 +63,7 @@ TForm7::TForm7(TComponent* AOwner) : TForm(AOwner) {
     xvPanel2 = CreateComponent<TxvPanel>(this, this, L"xvPanel2");
     xvPanel2->SetHeight(344);
     xvPanel2->SetAlign(TAlignLayout::Top);
-    LabelProgress = CreateControlAt<TxvLabel>(this, xvPanel2, L"LabelProgress", 14, 4, 300, 17);
+    LabelProgress = CreateControlAt<TxvLabel>(this, xvPanel2, L"LabelProgress", 14, 6, 300, 15);
     pBar = CreateControlAt<TxvProgressBar>(this, xvPanel2, L"pBar", 14, 22, 557, 17);
     pBar->SetOrientation(TOrientation::Horizontal);
     MemoLog = CreateControlAt<TxvMemo>(this, xvPanel2, L"MemoLog", 14, 45, 573, 284);
@@ -200,17 +200,19 @@ int TForm7::RunInstall() {
     log.Add(L"FILE=" + InstallSettings->GetDatFileName());
     log.Add(RegKeyHomeLine());
     log.Add(L"DIRECTORY=" + folder);
+    String failure;
+    if (failed)
+        failure = L"Code:" + failedKind + L", error run installer for install " + InstallSettings->GetProductName();
     try {
         WriteRecords(folder, log);
     } catch (const Exception& e) {
         MemoLog->Lines()->Add(e.Message());
-        MemoLog->Lines()->Add(L"This process ends with errors");
-        EndWithError(e.Message());
+        if (!failed) failure = e.Message();
+        failed = true;
     }
-
     if (failed) {
         MemoLog->Lines()->Add(L"This process ends with errors");
-        EndWithError(L"Code:" + failedKind + L", error run installer for install " + InstallSettings->GetProductName());
+        EndWithError(failure);
     }
     MemoLog->Lines()->Add(L"This process has been successfully completed");
     InstallSettings->SetLaunchInfo(folder + L"\\" + InstallSettings->GetExeFileName());

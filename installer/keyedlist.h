@@ -3,6 +3,10 @@
 // owns its entries, never the objects they point to. Keys need not be unique.
 #include <cstdint>
 
+// Included here so that GetObject carries the same (macro-renamed) name in
+// every file that uses it.
+#include <windows.h>
+
 #include "framework/sysutils.h"
 #include "support/linkedlist.h"
 

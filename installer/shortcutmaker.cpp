@@ -34,8 +34,9 @@ std::int32_t TShortcutMaker::CreateShellLink(const String& linkPath, const Strin
     if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                 reinterpret_cast<void**>(&link.p))))
         return -1;
-    // A refused target would leave a link that starts nothing.
-    if (FAILED(link.p->SetPath(target.c_str()))) return -1;
+    // Anything but S_OK (S_FALSE: a target that is malformed or not there)
+    // would leave a link that starts nothing.
+    if (link.p->SetPath(target.c_str()) != S_OK) return -1;
     link.p->SetDescription(description.c_str());
     link.p->SetIconLocation(iconFile.c_str(), iconIndex);
     link.p->SetWorkingDirectory(workingDirectory.c_str());

@@ -24,7 +24,8 @@ def enter_namespace(argv):
         print(f"SKIP: network namespaces are not available here: {probe.stderr.strip()}")
         sys.exit(SKIP)
     env = dict(os.environ, **{MARK: "1"})
-    os.execvpe("unshare", ["unshare", "-n", sys.executable, *argv], env)
+    # A mount namespace too, so that a case may mount a folder read-only.
+    os.execvpe("unshare", ["unshare", "-n", "-m", sys.executable, *argv], env)
 
 
 def main():
@@ -44,9 +45,10 @@ def main():
     sys.dont_write_bytecode = True  # nothing left in the source tree
     sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
     import cases
+    import installer_cases
     from e2elib import Failure, Skip, World
 
-    case = getattr(cases, "case_" + args.case, None)
+    case = getattr(cases, "case_" + args.case, None) or getattr(installer_cases, "case_" + args.case, None)
     if case is None:
         print(f"no such case: {args.case}")
         return 1

@@ -1,0 +1,158 @@
+"""End-to-end cases of the installer's install run (page 7 with the real
+carried files, installrun.exe) and of the server program it installs."""
+import subprocess
+import time
+
+from e2elib import MAIN, check, unescape, wine_path
+
+PAGE = "Setup Kelvara 1.0"
+SUCCESS = "This process has been successfully completed"
+FAILURE = "This process ends with errors"
+
+
+def read_record(path):
+    """The lines of a scrambled record file (BOM, CR LF, XOR 0xA7)."""
+    plain = bytes(b ^ 0xA7 for b in path.read_bytes())
+    check(plain.startswith(b"\xef\xbb\xbf"), f"{path} has no byte-order mark")
+    text = plain[3:].decode("utf-8")
+    check(text.endswith("\r\n"), f"{path} does not end with CR LF")
+    return text[:-2].split("\r\n")
+
+
+class Install:
+    """Folders of one install: ProgramFiles, the profile folders, LOCALAPPDATA."""
+
+    def __init__(self, world):
+        self.world = world
+        root = world.tmp / "setup"
+        self.pf = root / "pf"
+        self.folder = self.pf / "Kelvara"
+        self.user_desktop = root / "user" / "Desktop"
+        self.user_programs = root / "roaming" / "Microsoft" / "Windows" / "Start Menu" / "Programs"
+        for folder in (self.pf, self.user_desktop, self.user_programs):
+            folder.mkdir(parents=True, exist_ok=True)
+        self.variables = [f"INSTALLRUN_FOLDER={wine_path(self.folder)}", f"USERPROFILE={wine_path(root / 'user')}",
+                          f"APPDATA={wine_path(root / 'roaming')}", f"PUBLIC={wine_path(root / 'public')}",
+                          f"ALLUSERSPROFILE={wine_path(root / 'all')}",
+                          f"LOCALAPPDATA={wine_path(world.appdata)}"]
+
+    def start(self, options=""):
+        self.world.driver.ok("spawn", wine_path(self.world.build / "installrun.exe"), wine_path(self.world.tmp),
+                             *self.variables, f"INSTALLRUN_OPTIONS={options}")
+        self.world.driver.ok("wait", PAGE, 60000, timeout=90)
+
+    def memo(self):
+        return unescape(self.world.driver.ok("gettext", PAGE, "Edit", 0)).split("\r\n")
+
+    def wait_memo(self, line, press_next=False, timeout=60):
+        """Waits for the line; meanwhile Next must stay disabled (and pressing it does nothing)."""
+        end = time.time() + timeout
+        presses = 0
+        while line not in self.memo():
+            check(time.time() < end, f"no '{line}' in the memo: {self.memo()}")
+            if press_next and self.world.driver.ok("enabled", PAGE, "&Next") == "0":
+                self.world.driver.ok("click", PAGE, "&Next")
+                presses += 1
+            elif press_next and line not in self.memo():
+                raise AssertionError("Next became usable during the run")
+            time.sleep(0.05)
+        return presses
+
+    def start_server(self):
+        self.world.driver.ok("spawn", wine_path(self.folder / "kelvara.exe"), wine_path(self.folder),
+                             f"LOCALAPPDATA={wine_path(self.world.appdata)}")
+        self.world.driver.ok("wait", MAIN, 60000, timeout=90)
+        # The window is there before its controls are.
+        end = time.time() + 30
+        while not self.world.driver("enabled", MAIN, "&Help").startswith("ok"):
+            check(time.time() < end, "the main window has no Help button")
+            time.sleep(0.1)
+
+
+def case_install_run(world):
+    """A current-user install for real: files, ini, shortcuts, records; Next only after success;
+    the installed server starts (its install-information check passes) and its Help finds the help file."""
+    world.draw_frames()
+    setup = Install(world)
+    setup.start()
+    presses = setup.wait_memo(SUCCESS, press_next=True)
+    print(f"Next pressed {presses} times during the run")
+    check(setup.world.driver.ok("enabled", PAGE, "&Next") == "1", "Next is not enabled after the run")
+    time.sleep(0.5)
+    print(f"screenshot: {world.screenshot(PAGE, 'install-run-page')}")
+
+    folder = setup.folder
+    payload = world.build / "installer_payload"
+    for name in ("kelvara.exe", "kelvara.chm", "uninstall.exe"):
+        check((folder / name).read_bytes() == (payload / name).read_bytes(), f"{name} differs from the build's")
+    ini = world.appdata / "Kelvara" / "kelvara.ini"
+    check(ini.read_bytes().startswith(b"[config]\r\n") and ini.stat().st_size == 170, "the default ini is wrong")
+    links = [setup.user_desktop / "Kelvara.lnk", setup.user_programs / "Kelvara.lnk",
+             setup.user_programs / "Uninstall Kelvara.lnk"]
+    for link in links:
+        check(link.exists() and link.read_bytes()[:4] == b"L\0\0\0", f"{link} is no shell link")
+    w = wine_path(folder)
+    expected = ["SOFTWARENAME=Kelvara", "SOFTWAREVERSION=1.0", "INSTALLFORALLUSERS=False", f"INSTALLDIRECTORY={w}",
+                f"RESOURCE={w}\\kelvara.exe", f"RESOURCEINI={wine_path(ini)}", f"RESOURCE={w}\\kelvara.chm",
+                f"RESOURCE={w}\\uninstall.exe"] + [f"LNKFILE={wine_path(link)}" for link in links] + [
+                "FILE=kelvara.dat", "REGKEYHOME=meonly;Software\\Kelvara", f"DIRECTORY={w}"]
+    check(read_record(folder / "uninstall.dat") == expected, f"install log: {read_record(folder / 'uninstall.dat')}")
+    check(read_record(folder / "kelvara.dat") == expected[:4] + [expected[12]], "install information is wrong")
+
+    # The installed program passes its install-information check: its main window appears.
+    setup.start_server()
+    main_rect = world.driver.ok("rect", MAIN)
+    world.driver.ok("click", MAIN, "&Help")
+    time.sleep(3)
+    # A box (missing file or refused by the shell) would be the newest window titled Kelvara.
+    check(world.driver.ok("rect", MAIN) == main_rect, "Help showed a box instead of handing the file to the shell")
+    # The help viewer took the file: its window carries the title compiled into kelvara.chm.
+    world.driver.ok("wait", "Kelvara help", 30000)
+
+
+def case_install_read_only(world):
+    """A read-only installation folder: the first carried file fails its item, the box names the
+    item, the memo ends with the failure line and the exit code is -1 (the records cannot be
+    written there either)."""
+    world.draw_frames()
+    setup = Install(world)
+    setup.folder.mkdir()
+    subprocess.run(["mount", "--bind", "-o", "ro", str(setup.folder), str(setup.folder)], check=True)
+    try:
+        setup.start("nodesktop nostartmenu")
+        world.driver.ok("wait", "Kelvara", 60000, timeout=90)
+        memo = setup.memo()
+        check(memo[-1] == FAILURE, f"memo: {memo}")
+        check(any("kelvara.exe" in line for line in memo[:-1]), f"memo names no program file: {memo}")
+        time.sleep(0.5)
+        print(f"screenshot: {world.screenshot('Kelvara', 'install-failure-box')}")
+        world.driver.ok("click", "Kelvara", "&Ok")
+        code = world.exit_code()
+        check(code == -1, f"exit code {code}")
+        check(list(setup.folder.iterdir()) == [], "something was written into the read-only folder")
+    finally:
+        subprocess.run(["umount", str(setup.folder)], check=False)
+
+
+def case_install_locked(world):
+    """Reinstalling while the installed server runs: its locked program file fails the run with -1."""
+    setup = Install(world)
+    setup.start("nodesktop nostartmenu")
+    setup.wait_memo(SUCCESS)
+    world.driver.ok("close", PAGE)  # refused: the page stays
+    time.sleep(0.5)
+    check(world.driver.ok("enabled", PAGE, "&Next") == "1", "the page closed")
+    setup.start_server()
+    setup.start("nodesktop nostartmenu")
+    code = None
+    end = time.time() + 60
+    while code is None:
+        check(time.time() < end, f"no failure box; memo: {setup.memo()}")
+        if FAILURE in setup.memo():
+            world.driver.ok("wait", "Kelvara", 15000)
+            world.driver.ok("click", "Kelvara", "&Ok")
+            code = world.exit_code()
+        time.sleep(0.2)
+    check(code == -1, f"exit code {code}")
+    log = read_record(setup.folder / "uninstall.dat")
+    check(log[-3] == "FILE=kelvara.dat" and not any(line.startswith("RESOURCE=") for line in log), f"log: {log}")

@@ -1,0 +1,12 @@
+# Lists the compiled help file with chmls and fails unless every page is in it.
+find_program(CHMLS chmls REQUIRED)
+execute_process(COMMAND ${CHMLS} list ${CHM} OUTPUT_VARIABLE listing RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "chmls could not read ${CHM}")
+endif()
+foreach(page index.html mainwindow.html settings.html connecting.html ipinfo.html kelvara.hhc)
+  if(NOT listing MATCHES "/${page}")
+    message(FATAL_ERROR "${page} is not in ${CHM}:\n${listing}")
+  endif()
+endforeach()
+message(STATUS "kelvara.chm holds every page")
