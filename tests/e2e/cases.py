@@ -4,7 +4,7 @@ import shutil
 import subprocess
 import time
 
-from e2elib import IP_WINDOW, MAIN, SETTINGS, Failure, check, unescape, wine_path
+from e2elib import IP_WINDOW, MAIN, SETTINGS, Failure, Skip, check, unescape, wine_path
 
 PAYLOAD = os.urandom(200_000) + "Ünïcødé text\r\n".encode() * 50
 
@@ -374,5 +374,33 @@ def case_uninstall_after_setup_current_user(world):
 def case_uninstall_after_setup_all_users(world):
     """kelvara_setup.exe for all users with both shortcuts, then uninstall.exe."""
     folder = world.install_with_setup(all_users=True)
+    check_after_setup(world, folder, world.uninstall(folder), True)
+    check((world.appdata / "Kelvara").is_dir(), "the per-user settings folder went")
+
+
+def install_with_install_run(world, all_users):
+    """A real install by the installer's install run (installrun.exe: page 7
+    with this build's carried files, the uninstaller among them)."""
+    if not (world.build / "installrun.exe").exists():
+        raise Skip("no installrun.exe in this build")
+    from installer_cases import SUCCESS, Install
+    setup = Install(world)
+    root = world.tmp / "setup"
+    for folder in (root / "public" / "Desktop", root / "all" / "Microsoft" / "Windows" / "Start Menu" / "Programs"):
+        folder.mkdir(parents=True, exist_ok=True)  # the shortcut folders of an all-users install
+    setup.start("allusers" if all_users else "nodesktop nostartmenu")
+    setup.wait_memo(SUCCESS)
+    return setup.folder
+
+
+def case_uninstall_after_install_run_current_user(world):
+    """Installed for the current user without shortcuts by the install run, then uninstall.exe."""
+    folder = install_with_install_run(world, all_users=False)
+    check_after_setup(world, folder, world.uninstall(folder), False)
+
+
+def case_uninstall_after_install_run_all_users(world):
+    """Installed for all users with both shortcuts by the install run, then uninstall.exe."""
+    folder = install_with_install_run(world, all_users=True)
     check_after_setup(world, folder, world.uninstall(folder), True)
     check((world.appdata / "Kelvara").is_dir(), "the per-user settings folder went")

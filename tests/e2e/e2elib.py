@@ -307,7 +307,7 @@ class World:
         d = self.driver
         d.ok("spawn", wine_path(setup), wine_path(self.build), f"LOCALAPPDATA={wine_path(self.appdata)}")
         mode = "Install for &all users (recommended)" if all_users else "Install for &me only"
-        if not d("wait", "Kelvara installer", 30000, timeout=60).startswith("ok") or \
+        if not d("wait", "Kelvara installer", 15000, timeout=60).startswith("ok") or \
                 not d("enabled", "Kelvara installer", mode).startswith("ok"):
             raise Skip("this build's kelvara_setup.exe has no wizard")
         d.ok("click", "Kelvara installer", mode)  # all users: the elevated copy opens page 2
