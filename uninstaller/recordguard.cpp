@@ -85,12 +85,10 @@ bool FileInFolder(const String& value, const String& base, const String& folder,
     return true;
 }
 
-bool FileWithExtension(const String& value, const String& extension, String& full)
+bool FileWithExtension(const String& value, const String& extension, const String& base, String& full)
 {
     String candidate;
-    wchar_t current[MAX_PATH * 2] = {};
-    GetCurrentDirectoryW(MAX_PATH * 2, current);
-    if (!FullPlainPath(value, current, candidate)) return false;
+    if (!FullPlainPath(value, base, candidate)) return false;
     if (!SameNameIgnoringCase(TPath::GetExtension(candidate), extension)) return false;
     full = candidate;
     return true;

@@ -18,8 +18,9 @@ bool SameFolder(const String& a, const String& b);
 bool FileInFolder(const String& value, const String& base, const String& folder, String& full);
 
 // The record's file as a full path when its name ends in extension (".ini",
-// ".lnk", any letter case) and it names no stream.
-bool FileWithExtension(const String& value, const String& extension, String& full);
+// ".lnk", any letter case) and it names no stream; a relative value is taken
+// against base.
+bool FileWithExtension(const String& value, const String& extension, const String& base, String& full);
 
 // HKEY_CURRENT_USER for exactly "meonly", HKEY_LOCAL_MACHINE for any other
 // scope text.

@@ -103,21 +103,22 @@ bool IsUninstallerName(const String& path)
 int TInstallLog::ProcessRecord(const String& kind, const String& value, TxvMemo* memo)
 {
     auto is = [&kind](const wchar_t* name) { return SameLocaleText(kind, name); };
+    const String here = CurrentFolder();
     String full;
     if (is(L"RESOURCE")) {
-        bool inside = FileInFolder(value, CurrentFolder(), Folder(), full);
+        bool inside = FileInFolder(value, here, Folder(), full);
         if (inside && FileExists(full) && IsUninstallerName(value))
             return Note(memo, L"The file " + value + L" will be deleted when you exit this uninstaller", 0);
         return RemoveFile(!inside, full, value, kFileTexts, memo);
     }
     if (is(L"RESOURCEINI"))
-        return RemoveFile(!FileWithExtension(value, L".ini", full), full, value, kFileTexts, memo);
+        return RemoveFile(!FileWithExtension(value, L".ini", here, full), full, value, kFileTexts, memo);
     if (is(L"TEXTFILE"))
-        return RemoveFile(!FileInFolder(value, CurrentFolder(), Folder(), full), full, value, kTextFileTexts, memo);
+        return RemoveFile(!FileInFolder(value, here, Folder(), full), full, value, kTextFileTexts, memo);
     if (is(L"LNKFILE"))
-        return RemoveFile(!FileWithExtension(value, L".lnk", full), full, value, kLnkTexts, memo);
+        return RemoveFile(!FileWithExtension(value, L".lnk", here, full), full, value, kLnkTexts, memo);
     if (is(L"DATFILE"))
-        return RemoveFile(!FileInFolder(value, CurrentFolder(), Folder(), full), full, value, kDatTexts, memo);
+        return RemoveFile(!FileInFolder(value, here, Folder(), full), full, value, kDatTexts, memo);
     // The installer writes the bare name of the file beside the log.
     if (is(L"FILE"))
         return RemoveFile(!FileInFolder(value, Folder(), Folder(), full), full, value, kFileTexts, memo);
