@@ -267,11 +267,12 @@ TEST_F(RecordTest, RegistryValueInBothHives)
 
 TEST_F(RecordTest, RegistryKeyOnlyAtOrBelowTheProductKey)
 {
+    const bool hadProductKey[] = {KeyExists(HKEY_CURRENT_USER, L"Software\\Kelvara"),
+                                  KeyExists(HKEY_LOCAL_MACHINE, L"Software\\Kelvara")};
     for (const Hive& hive : kHives) {
         const String scope = hive.scope;
         SCOPED_TRACE(testing::PrintToString(scope));
         UseRegKeyHome(scope + L";Software\\Kelvara");
-        const bool hadProductKey = KeyExists(hive.root, L"Software\\Kelvara");
         const String key = L"Software\\Kelvara\\" + TestKeyName();
         CreateKeyWithValue(hive.root, key + L"\\sub", L"v");
 
@@ -279,21 +280,31 @@ TEST_F(RecordTest, RegistryKeyOnlyAtOrBelowTheProductKey)
         EXPECT_EQ(MemoText(), Lines{});
         EXPECT_EQ(Process(L"REGKEY", scope + L";"), -1);
         EXPECT_EQ(MemoText(), Lines{kNotThere});
+        // Keys beside the product key stand for the hive's own (a log naming
+        // "SOFTWARE" is tried in the end-to-end test, in a prefix of its own).
+        const String victim = L"Software\\KelvaraTests\\" + TestKeyName();
+        CreateKeyWithValue(hive.root, victim, L"v");
         const String other = hive.root == HKEY_CURRENT_USER ? L"allusers" : L"meonly";
-        for (const String& refused : {scope + L";SOFTWARE", scope + L";Software\\KelvaraX", scope + L";Software",
+        CreateKeyWithValue(hive.root == HKEY_CURRENT_USER ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, key, L"v");
+        for (const String& refused : {scope + L";" + victim, scope + L";Software\\KelvaraTests", scope + L";Software\\KelvaraX",
                                      scope + L";" + key + L"\\", other + L";" + key}) {
             EXPECT_EQ(Process(L"REGKEY", refused), -1) << testing::PrintToString(refused);
             EXPECT_EQ(MemoText(), Lines{L"It is not possible to delete the configuration data"});
         }
         EXPECT_TRUE(KeyExists(hive.root, key + L"\\sub"));
+        EXPECT_TRUE(KeyExists(hive.root, victim));
+        EXPECT_TRUE(KeyExists(hive.root == HKEY_CURRENT_USER ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, key));
+        RegDeleteTreeW(hive.root, L"Software\\KelvaraTests");
+        RegDeleteTreeW(hive.root == HKEY_CURRENT_USER ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, key.c_str());
 
         EXPECT_EQ(Process(L"REGKEY", scope + L";" + key), 0);
         EXPECT_EQ(MemoText(), Lines{kRemoved});
         EXPECT_FALSE(KeyExists(hive.root, key));
         EXPECT_EQ(Process(L"REGKEY", scope + L";" + key), -1);
         EXPECT_EQ(MemoText(), Lines{kNotThere});
-        if (!hadProductKey) RegDeleteKeyW(hive.root, L"Software\\Kelvara");
     }
+    for (int i = 0; i < 2; ++i)
+        if (!hadProductKey[i]) RegDeleteKeyW(kHives[i].root, L"Software\\Kelvara");
     // A log that names another key as the product's own removes nothing.
     UseRegKeyHome(L"meonly;Software\\KelvaraTests");
     const String key = L"Software\\KelvaraTests\\" + TestKeyName();
