@@ -3,6 +3,11 @@
 # build tree (created once), a private Xvfb display, a kept-alive wineserver
 # and a throwaway HOME. `wine-run.sh --stop [build-dir]` ends Xvfb and wineserver;
 # `--collect` hands the program's output on only after it has ended (for ctest).
+#
+# KELVARA_WINE_STATE=<folder> gives a caller a Wine session of its own (prefix,
+# wineserver, display) in that folder, so that a test which loads or kills
+# programs cannot break the session the unit tests share. Its prefix is a
+# hard-linked copy of the shared one; `--stop` with the same variable ends it.
 set -euo pipefail
 
 find_build_dir() {
@@ -22,7 +27,8 @@ else
   program="$1"; [ "$1" = "--collect" ] && program="${2:-}"
   build="${KELVARA_BUILD_DIR:-$(find_build_dir "$program")}"
 fi
-state="$build/wine"
+shared="$build/wine"
+state="${KELVARA_WINE_STATE:-$shared}"
 mkdir -p "$state/home"
 
 export WINEPREFIX="$state/prefix"
@@ -32,30 +38,60 @@ export WINEARCH=win64
 export HOME="$state/home"
 export XDG_CONFIG_HOME="$state/home/.config" XDG_DATA_HOME="$state/home/.local/share"
 
-if [ "${1:-}" = "--stop" ]; then
+stop_session() {
   wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
   rm -f "$state/warm"
   if [ -f "$state/xvfb.pid" ]; then kill "$(cat "$state/xvfb.pid")" 2>/dev/null || true; rm -f "$state/xvfb.pid" "$state/display"; fi
+}
+
+if [ "${1:-}" = "--stop" ]; then
+  stop_session
   exit 0
 fi
 
-xvfb_alive() { [ -f "$state/xvfb.pid" ] && kill -0 "$(cat "$state/xvfb.pid")" 2>/dev/null; }
+# The display is alive when its server still answers a new client.
+display_alive() {
+  [ -f "$state/xvfb.pid" ] && [ -f "$state/display" ] && kill -0 "$(cat "$state/xvfb.pid")" 2>/dev/null &&
+    timeout 10 xdpyinfo -display "$(cat "$state/display")" >/dev/null 2>&1
+}
+
+start_display() {
+  # -displayfd picks a free display number and tells us which.
+  Xvfb -displayfd 8 -screen 0 1280x1024x24 -nolisten tcp >"$state/xvfb.log" 2>&1 8>"$state/display.tmp" 9>&- &
+  echo $! > "$state/xvfb.pid"
+  for _ in $(seq 1 100); do [ -s "$state/display.tmp" ] && break; sleep 0.1; done
+  echo ":$(head -n1 "$state/display.tmp")" > "$state/display"
+}
+
+make_prefix() {
+  if [ "$state" = "$shared" ]; then
+    wineboot -i >/dev/null 2>&1 9>&- || true
+    wineserver -w >/dev/null 2>&1 9>&-
+  else
+    # The shared prefix first (through the shared session), then a copy of it.
+    [ -f "$shared/prefix/.kelvara-ready" ] ||
+      env -u KELVARA_WINE_STATE KELVARA_BUILD_DIR="$build" "$0" cmd /c exit </dev/null >/dev/null 2>&1 9>&-
+    rm -rf "$WINEPREFIX"
+    # Wine replaces its registry files by renaming, so hard links leave the
+    # shared prefix untouched. A file the shared wineserver renames while we
+    # copy is skipped; the registry itself must have arrived.
+    cp -al "$shared/prefix" "$WINEPREFIX" 2>/dev/null || true
+    [ -f "$WINEPREFIX/system.reg" ] && [ -f "$WINEPREFIX/user.reg" ] ||
+      { echo "wine-run.sh: could not copy the Wine prefix" >&2; exit 1; }
+    rm -f "$WINEPREFIX/.kelvara-ready"
+  fi
+  touch "$WINEPREFIX/.kelvara-ready"
+}
 
 (
   flock 9
-  if ! xvfb_alive; then
-    # -displayfd picks a free display number and tells us which.
-    Xvfb -displayfd 8 -screen 0 1280x1024x24 -nolisten tcp >"$state/xvfb.log" 2>&1 8>"$state/display.tmp" 9>&- &
-    echo $! > "$state/xvfb.pid"
-    for _ in $(seq 1 100); do [ -s "$state/display.tmp" ] && break; sleep 0.1; done
-    echo ":$(head -n1 "$state/display.tmp")" > "$state/display"
+  if ! display_alive; then
+    stop_session
+    start_display
   fi
   export DISPLAY="$(cat "$state/display")"
-  if [ ! -f "$WINEPREFIX/.kelvara-ready" ]; then
-    wineboot -i >/dev/null 2>&1 9>&- || true
-    wineserver -w >/dev/null 2>&1 9>&-
-    touch "$WINEPREFIX/.kelvara-ready"
-  fi
+  [ -f "$WINEPREFIX/.kelvara-ready" ] || make_prefix
   # Persistent server: later programs start fast; --stop ends it. Wine's
   # helper processes (services, desktop) must not inherit the caller's output
   # pipes, or the caller would wait for them: start them here, detached.

@@ -8,13 +8,11 @@ build="${KELVARA_BUILD:-$root/build}"
 "$root/scripts/configure.sh" "$build" >/dev/null
 cmake --build "$build"
 
-# Two tests at a time: every test shares one Wine session, and with more at
-# once on a large machine it was seen to break down late in a run.
-jobs=2
+# As many tests at once as the machine has cores. Tests that start real
+# programs or load the machine run in Wine sessions of their own; the window
+# tests share one display and take turns on it (see CMakeLists.txt).
+jobs="$(nproc)"
 status=0
-# A test that fails is run again (up to three times in all) before it counts:
-# under Wine a busy machine now and then loses a start-up race that has nothing
-# to do with the code under test. Every run keeps its full assertions.
-(cd "$build" && ctest --output-on-failure --timeout 900 -j "$jobs" --repeat until-pass:3) || status=$?
+(cd "$build" && ctest --output-on-failure --timeout 900 -j "$jobs") || status=$?
 "$root/cmake/wine-run.sh" --stop "$build" || true
 exit $status

@@ -73,6 +73,7 @@ void TipfSFTPServer::StartListening() {
     settings.authMethods = defaultAuthMethods_;
     settings.encryptionAlgorithms = sshEncryptionAlgorithms_;
     settings.compressionAlgorithms = sshCompressionAlgorithms_;
+    settings.connectionEventWait = connectionEventWait_;
     server_->Start(settings);
 }
 
@@ -84,7 +85,8 @@ void TipfSFTPServer::StopListening() {
 // Each handler call runs on the UI thread. What it writes back lives in a
 // shared block, so a connection that stops waiting leaves nothing dangling.
 
-bool TipfSFTPServer::ConnectionRequest(const std::wstring& address, int port, const AbortFlag& abort) {
+std::optional<bool> TipfSFTPServer::ConnectionRequest(const std::wstring& address, int port, Deadline deadline,
+                                                      const AbortFlag& abort) {
     auto accept = std::make_shared<bool>(true);
     bool answered = dispatcher_->Send(
         [this, accept, address, port] {
@@ -92,11 +94,15 @@ bool TipfSFTPServer::ConnectionRequest(const std::wstring& address, int port, co
                 OnConnectionRequest(this, address, port, *accept);
             }
         },
-        abort);
-    return answered && *accept;
+        abort, deadline);
+    if (!answered) {
+        return std::nullopt;
+    }
+    return *accept;
 }
 
-SshHostKeyChoice TipfSFTPServer::Connected(int connectionId, const AbortFlag& abort) {
+std::optional<SshHostKeyChoice> TipfSFTPServer::Connected(int connectionId, Deadline deadline,
+                                                          const AbortFlag& abort) {
     auto choice = std::make_shared<SshHostKeyChoice>();
     bool answered = dispatcher_->Send(
         [this, choice, connectionId] {
@@ -110,9 +116,9 @@ SshHostKeyChoice TipfSFTPServer::Connected(int connectionId, const AbortFlag& ab
             choice->certStore = certStore;
             choice->certSubject = certSubject;
         },
-        abort);
+        abort, deadline);
     if (!answered) {
-        return {};  // stopping: the connection ends before its key exchange
+        return std::nullopt;  // the connection ends before its key exchange
     }
     return *choice;
 }

@@ -3,6 +3,7 @@
 // RootDirectory and raises its events on the thread that created it (the UI
 // thread), one at a time and in order, also while a modal window is open.
 // File data never passes through that thread.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -76,6 +77,10 @@ public:
     String RootDirectory() const;
     void SetRootDirectory(const String& value);
 
+    // How long a new connection waits for OnConnectionRequest and OnConnected
+    // (this thread may be busy) before it is refused.
+    void SetConnectionEventWait(std::chrono::milliseconds value) { connectionEventWait_ = value; }
+
     bool Listening() const;
     // Throws Exception when the server cannot listen (the message names the port).
     void StartListening();
@@ -99,8 +104,9 @@ public:
 
 private:
     // SshServerEvents: called on connection threads.
-    bool ConnectionRequest(const std::wstring& address, int port, const AbortFlag& abort) override;
-    SshHostKeyChoice Connected(int connectionId, const AbortFlag& abort) override;
+    std::optional<bool> ConnectionRequest(const std::wstring& address, int port, Deadline deadline,
+                                          const AbortFlag& abort) override;
+    std::optional<SshHostKeyChoice> Connected(int connectionId, Deadline deadline, const AbortFlag& abort) override;
     SshAuthAnswer UserAuthRequest(const SshAuthRequest& request, const AbortFlag& abort) override;
     void SshStatus(int connectionId, const std::wstring& message) override;
     void Log(int connectionId, int logLevel, const std::wstring& message, const std::wstring& logType) override;
@@ -130,6 +136,7 @@ private:
         L"aes256-ctr,aes192-ctr,aes128-ctr,3des-ctr,aes256-gcm@openssh.com,aes128-gcm@openssh.com,"
         L"chacha20-poly1305@openssh.com";
     int localPort_ = 22;
+    std::chrono::milliseconds connectionEventWait_{20000};
 
     mutable std::mutex rootMutex_;
     String rootDirectory_;

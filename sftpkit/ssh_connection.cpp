@@ -89,19 +89,15 @@ SshConnection::SshConnection(int id, SOCKET socket, std::wstring address, int po
 
 SshConnection::~SshConnection() {
     ReleaseSsh();
-    std::lock_guard lock(socketMutex_);
-    if (socketOpen_) {
-        closesocket(socket_);
-        socketOpen_ = false;
-    }
+    CloseOwnSockets();
 }
 
 void SshConnection::Abort() {
     abort_ = true;
     // Wakes a thread blocked in the socket: every later read or write fails.
     std::lock_guard lock(socketMutex_);
-    if (socketOpen_) {
-        shutdown(socket_, SD_BOTH);
+    if (wakeSocket_ != INVALID_SOCKET) {
+        shutdown(wakeSocket_, SD_BOTH);
     }
 }
 
@@ -110,12 +106,27 @@ void SshConnection::Run() {
     BOOL noDelay = TRUE;
     setsockopt(socket_, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof noDelay);
     loginDeadline_ = std::chrono::steady_clock::now() + settings_.loginGraceTime;
-
-    if (!events_.ConnectionRequest(address_, port_, abort_) || abort_) {
-        // Refused before it was a connection: no further events.
+    {
+        WSAPROTOCOL_INFOW info{};
         std::lock_guard lock(socketMutex_);
-        closesocket(socket_);
-        socketOpen_ = false;
+        if (WSADuplicateSocketW(socket_, GetCurrentProcessId(), &info) == 0) {
+            wakeSocket_ = WSASocketW(FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO, &info, 0, 0);
+        }
+        if (abort_ && wakeSocket_ != INVALID_SOCKET) {
+            shutdown(wakeSocket_, SD_BOTH);  // Abort() came before the duplicate
+        }
+    }
+
+    eventDeadline_ = std::chrono::steady_clock::now() + settings_.connectionEventWait;
+    std::optional<bool> accept = events_.ConnectionRequest(address_, port_, eventDeadline_, abort_);
+    if (!accept || !*accept || abort_) {
+        // Refused before it was a connection: no further events but why, when
+        // the program did not answer.
+        if (!accept && !abort_) {
+            events_.SshStatus(id_, L"Refused the connection from " + address_ + L":" + std::to_wstring(port_) +
+                                       L": no answer to the connection request in time");
+        }
+        CloseOwnSockets();
         finished_ = true;
         return;
     }
@@ -128,15 +139,21 @@ void SshConnection::Run() {
         ending = Failure(SshErrorSetup, WideFromUtf8(e.what()));
     }
     ReleaseSsh();
-    {
-        std::lock_guard lock(socketMutex_);
-        if (socketOpen_) {
-            closesocket(socket_);
-            socketOpen_ = false;
-        }
-    }
+    CloseOwnSockets();
     events_.Disconnected(id_, ending.statusCode, ending.description);
     finished_ = true;
+}
+
+void SshConnection::CloseOwnSockets() {
+    std::lock_guard lock(socketMutex_);
+    if (socket_ != INVALID_SOCKET) {
+        closesocket(socket_);
+        socket_ = INVALID_SOCKET;
+    }
+    if (wakeSocket_ != INVALID_SOCKET) {
+        closesocket(wakeSocket_);
+        wakeSocket_ = INVALID_SOCKET;
+    }
 }
 
 SshConnection::Ending SshConnection::Failure(int code, const std::wstring& description) {
@@ -157,10 +174,14 @@ bool SshConnection::LoginTimeIsUp() const {
 }
 
 SshConnection::Ending SshConnection::Serve() {
-    SshHostKeyChoice choice = events_.Connected(id_, abort_);
+    std::optional<SshHostKeyChoice> answer = events_.Connected(id_, eventDeadline_, abort_);
     if (abort_) {
         return {0, kStopped};
     }
+    if (!answer) {
+        return Failure(SshErrorNoAnswer, L"No answer to the Connected event in time");
+    }
+    const SshHostKeyChoice& choice = *answer;
     std::optional<HostCertificate> certificate = CertStores::Find(choice.certStore, choice.certSubject);
     if (!certificate) {
         return Failure(SshErrorSetup, L"No certificate with the subject \"" + choice.certSubject +
@@ -184,7 +205,12 @@ SshConnection::Ending SshConnection::Serve() {
     }  // the bind owns the key now
     ApplyBindOptions(bind_, settings_);
     ApplySessionOptions(session_, settings_);
-    if (ssh_bind_accept_fd(bind_, session_, socket_) != SSH_OK) {
+    const int accepted = ssh_bind_accept_fd(bind_, session_, socket_);
+    if (ssh_get_fd(session_) == socket_) {
+        std::lock_guard lock(socketMutex_);
+        socket_ = INVALID_SOCKET;  // the session closes it from now on
+    }
+    if (accepted != SSH_OK) {
         return Failure(SshErrorSetup, Text(ssh_get_error(bind_)));
     }
 
@@ -370,12 +396,6 @@ void SshConnection::ReleaseSsh() {
         event_ = nullptr;
     }
     if (session_ != nullptr) {
-        bool ownsSocket = ssh_get_fd(session_) == socket_;
-        if (ownsSocket) {
-            // libssh closes the socket with the session: stop Abort() from using it.
-            std::lock_guard lock(socketMutex_);
-            socketOpen_ = false;
-        }
         if (!abort_) {
             ssh_disconnect(session_);
         }

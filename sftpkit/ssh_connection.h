@@ -30,6 +30,7 @@ public:
     void Abort();  // any thread: ends the connection soon, also mid-transfer
     bool Finished() const { return finished_.load(); }
     int Id() const { return id_; }
+    const std::wstring& Address() const { return address_; }
 
     // For the SFTP event sink.
     SshServerEvents& Events() { return events_; }
@@ -53,6 +54,7 @@ private:
     Ending Failure(int code, const std::wstring& description);
     std::wstring SshError() const;
     void ReleaseSsh();
+    void CloseOwnSockets();
 
     // libssh callbacks; `userdata` is the connection.
     static int OnAuthNone(ssh_session session, const char* user, void* userdata);
@@ -76,11 +78,16 @@ private:
 
     std::atomic<bool> abort_{false};
     std::atomic<bool> finished_{false};
+    // The accepted socket is ours to close only until libssh takes it: libssh
+    // closes it itself (at an error, at the end), and the value may by then
+    // belong to another client's new connection. Abort() wakes the thread
+    // through a duplicate of it, which is ours for the whole connection.
     std::mutex socketMutex_;
     SOCKET socket_;
-    bool socketOpen_ = true;
+    SOCKET wakeSocket_ = INVALID_SOCKET;
 
     std::chrono::steady_clock::time_point loginDeadline_;
+    Deadline eventDeadline_;  // for both events before the banner
     ssh_bind bind_ = nullptr;
     ssh_session session_ = nullptr;
     ssh_event event_ = nullptr;

@@ -7,4 +7,5 @@ enum SshErrorCode : int {
     SshErrorAuthLimit = 1004,     // too many authentication requests
     SshErrorTransport = 1005,     // the connection broke
     SshErrorProtocol = 1006,      // the client broke the SFTP protocol
+    SshErrorNoAnswer = 1007,      // the program did not answer a new connection in time
 };

@@ -4,11 +4,14 @@
 // each call to the UI thread. Calls that return an answer wait for it and
 // give up with a refusal once `abort` is set (the server is stopping).
 #include <atomic>
+#include <chrono>
+#include <optional>
 #include <string>
 
 #include "sftpkit/sftp_engine.h"
 
 using AbortFlag = std::atomic<bool>;
+using Deadline = std::chrono::steady_clock::time_point;
 
 struct SshHostKeyChoice {
     std::wstring certStore;
@@ -35,9 +38,13 @@ class SshServerEvents {
 public:
     virtual ~SshServerEvents() = default;
 
-    virtual bool ConnectionRequest(const std::wstring& address, int port, const AbortFlag& abort) = 0;
+    // The two events before the banner give up at `deadline` too (no answer:
+    // nothing), so a busy owner cannot hold every new client.
+    virtual std::optional<bool> ConnectionRequest(const std::wstring& address, int port, Deadline deadline,
+                                                  const AbortFlag& abort) = 0;
     // Before the key exchange; returns the host certificate to use.
-    virtual SshHostKeyChoice Connected(int connectionId, const AbortFlag& abort) = 0;
+    virtual std::optional<SshHostKeyChoice> Connected(int connectionId, Deadline deadline,
+                                                      const AbortFlag& abort) = 0;
     virtual SshAuthAnswer UserAuthRequest(const SshAuthRequest& request, const AbortFlag& abort) = 0;
 
     // Notices: queued, not awaited.

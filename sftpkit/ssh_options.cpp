@@ -68,6 +68,9 @@ void CheckServerSettings(const SshServerSettings& settings) {
     if (settings.port < 0 || settings.port > 65535) {
         throw Exception(L"The port " + std::to_wstring(settings.port) + L" is not a valid TCP port.");
     }
+    if (settings.maxConnectionsPerAddress < 1 || settings.connectionEventWait.count() < 1) {
+        throw Exception(L"The connection limits are not valid.");
+    }
     if (AuthMethodBits(settings.authMethods) == 0) {
         throw Exception(L"None of the authentication methods \"" + settings.authMethods +
                         L"\" is supported (use password, publickey).");

@@ -43,6 +43,13 @@ int SshServer::ConnectionCount() const {
                                           [](const Worker& w) { return !w.connection->Finished(); }));
 }
 
+int SshServer::ConnectionsFrom(const std::wstring& address) const {
+    std::lock_guard lock(workersMutex_);
+    return static_cast<int>(std::count_if(workers_.begin(), workers_.end(), [&](const Worker& w) {
+        return !w.connection->Finished() && w.connection->Address() == address;
+    }));
+}
+
 void SshServer::Start(const SshServerSettings& settings) {
     if (listening_) {
         return;
@@ -95,6 +102,7 @@ void SshServer::Start(const SshServerSettings& settings) {
     listener_ = listener;
     stopping_ = false;
     refusingForLimit_ = false;
+    refusingAddress_.clear();
     listening_ = true;
     acceptThread_ = std::thread([this] { AcceptLoop(); });
 }
@@ -186,6 +194,21 @@ void SshServer::Accept() {
             continue;
         }
         refusingForLimit_ = false;
+        if (ConnectionsFrom(addressText) >= settings_.maxConnectionsPerAddress) {
+            closesocket(client);
+            if (refusingAddress_ != addressText) {
+                refusingAddress_ = addressText;
+                events_.Log(0, 1,
+                            L"Refusing connections from " + refusingAddress_ + L": " +
+                                std::to_wstring(settings_.maxConnectionsPerAddress) +
+                                L" clients from this address are connected",
+                            L"Connection");
+            }
+            continue;
+        }
+        if (refusingAddress_ == addressText) {
+            refusingAddress_.clear();
+        }
         auto connection = std::make_unique<SshConnection>(nextConnectionId_++, client, addressText, peerPort,
                                                           settings_, events_);
         SshConnection* raw = connection.get();

@@ -22,6 +22,12 @@ struct SshServerSettings {
     std::wstring encryptionAlgorithms; // empty: the SSH library's defaults
     std::wstring compressionAlgorithms;
     int maxConnections = 64;
+    // So one address cannot hold every slot. Connections whose clients have
+    // just left still count for a moment: 24 lets a client of a dozen
+    // parallel sessions reconnect them all at once.
+    int maxConnectionsPerAddress = 24;
+    // How long a new connection waits for its events before the banner.
+    std::chrono::milliseconds connectionEventWait{20000};
     std::chrono::milliseconds loginGraceTime{120000};  // until the SFTP subsystem runs
     int maxAuthRequests = 30;
 };
@@ -56,6 +62,7 @@ private:
     void AcceptLoop();
     void Accept();
     void ReapFinished();
+    int ConnectionsFrom(const std::wstring& address) const;
 
     SshServerEvents& events_;
     SshServerSettings settings_;
@@ -66,6 +73,7 @@ private:
     std::thread acceptThread_;
     int nextConnectionId_ = 1;
     bool refusingForLimit_ = false;
+    std::wstring refusingAddress_;  // refused for its own limit, logged once per streak
 
     mutable std::mutex workersMutex_;
     std::list<Worker> workers_;

@@ -82,7 +82,8 @@ void UiDispatcher::Post(std::function<void()> work) {
     Enqueue(std::make_shared<Call>(std::move(work)));
 }
 
-bool UiDispatcher::Send(std::function<void()> work, const std::atomic<bool>& abort) {
+bool UiDispatcher::Send(std::function<void()> work, const std::atomic<bool>& abort,
+                        std::chrono::steady_clock::time_point deadline) {
     if (OnUiThread()) {
         RunPending();  // what was queued before comes first
         work();
@@ -92,7 +93,7 @@ bool UiDispatcher::Send(std::function<void()> work, const std::atomic<bool>& abo
     Enqueue(call);
     std::unique_lock lock(mutex_);
     while (call->state != Call::State::Done) {
-        if (abort.load()) {
+        if (abort.load() || std::chrono::steady_clock::now() >= deadline) {
             // A running call is left to finish on its own: the UI thread may be
             // the one that asked us to stop, from inside that very handler.
             if (call->state == Call::State::Queued) {

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -25,9 +26,11 @@ public:
     void Post(std::function<void()> work);
 
     // Queues `work` and waits until it has run. Gives up when `abort` becomes
-    // true before that (the result is then not awaited; `work` must own what
-    // it writes to) and returns false. On the UI thread it runs `work` at once.
-    bool Send(std::function<void()> work, const std::atomic<bool>& abort);
+    // true or the deadline passes before that (the result is then not awaited;
+    // `work` must own what it writes to) and returns false. Work given up on
+    // before it started never runs. On the UI thread it runs `work` at once.
+    bool Send(std::function<void()> work, const std::atomic<bool>& abort,
+              std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max());
 
     // UI thread: runs everything queued so far. Used while the UI thread waits
     // for workers that may be waiting for it.

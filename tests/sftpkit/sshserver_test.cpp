@@ -1,9 +1,13 @@
 // The SSH transport against raw TCP peers: bad settings fail at start with
 // clear messages, garbage and idle peers are cut off while others are still
-// served, connections are bounded, and stopping never hangs.
+// served, connections are bounded, every socket is closed once, and stopping
+// never hangs.
 #include <gtest/gtest.h>
+#include <libssh/libssh.h>
 
+#include <atomic>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,17 +15,44 @@
 #include "sftpkit/ipfsftpserver.h"
 #include "sftpkit/ssh_errors.h"
 #include "sftpkit/ssh_server.h"
+#include "tests/sftpkit/socket_ledger.h"
 #include "tests/sftpkit/test_support.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
+// A whole login and SFTP start by the SSH library's own client, then a goodbye.
+bool SftpSessionStarts(int port) {
+    ssh_session client = ssh_new();
+    bool noConfig = false;
+    ssh_options_set(client, SSH_OPTIONS_HOST, "127.0.0.1");
+    ssh_options_set(client, SSH_OPTIONS_PORT, &port);
+    ssh_options_set(client, SSH_OPTIONS_USER, "tester");
+    ssh_options_set(client, SSH_OPTIONS_PROCESS_CONFIG, &noConfig);
+    bool ok = ssh_connect(client) == SSH_OK && ssh_userauth_password(client, nullptr, "secret") == SSH_AUTH_SUCCESS;
+    ssh_channel channel = ok ? ssh_channel_new(client) : nullptr;
+    ok = channel != nullptr && ssh_channel_open_session(channel) == SSH_OK &&
+         ssh_channel_request_subsystem(channel, "sftp") == SSH_OK;
+    if (channel != nullptr) {
+        ssh_channel_send_eof(channel);
+        ssh_channel_close(channel);
+        ssh_channel_free(channel);
+    }
+    ssh_disconnect(client);
+    ssh_free(client);
+    return ok;
+}
+
 // Answers everything at once on the connection's own thread.
 class RecordingEvents : public SshServerEvents {
 public:
-    bool ConnectionRequest(const std::wstring&, int, const AbortFlag&) override { return true; }
-    SshHostKeyChoice Connected(int, const AbortFlag&) override { return {L"MY", L"CN=Transport Test"}; }
+    std::optional<bool> ConnectionRequest(const std::wstring&, int, Deadline, const AbortFlag&) override {
+        return !refuseAll;
+    }
+    std::optional<SshHostKeyChoice> Connected(int, Deadline, const AbortFlag&) override {
+        return SshHostKeyChoice{L"MY", L"CN=Transport Test"};
+    }
     SshAuthAnswer UserAuthRequest(const SshAuthRequest&, const AbortFlag&) override {
         SshAuthAnswer answer;
         answer.accept = true;
@@ -52,6 +83,8 @@ public:
     }
     void FileClose(int, const std::wstring&, const std::wstring&, const std::wstring&) override {}
     std::wstring CurrentRootDirectory() override { return L"C:\\"; }
+
+    std::atomic<bool> refuseAll{false};
 
     std::vector<int> Errors() {
         std::lock_guard lock(mutex);
@@ -194,6 +227,22 @@ TEST_F(SshServerTest, ConnectionsBeyondTheLimitAreRefused) {
     server.Stop({});
 }
 
+TEST_F(SshServerTest, OneAddressCannotTakeEverySlot) {
+    SshServerSettings settings = Settings();
+    settings.maxConnectionsPerAddress = 2;
+    SshServer server(events);
+    server.Start(settings);
+    RawClient first(server.Port());
+    RawClient second(server.Port());
+    ASSERT_EQ(first.Receive(5s, true).rfind("SSH-2.0-", 0), 0u);
+    ASSERT_EQ(second.Receive(5s, true).rfind("SSH-2.0-", 0), 0u);
+    RawClient third(server.Port());
+    EXPECT_TRUE(third.ClosedByServer(5s));
+    RawClient elsewhere(server.Port(), "127.0.0.2");
+    EXPECT_EQ(elsewhere.Receive(5s, true).rfind("SSH-2.0-", 0), 0u) << "another address is still served";
+    server.Stop({});
+}
+
 TEST_F(SshServerTest, StopEndsEveryConnectionPromptly) {
     SshServer server(events);
     server.Start(Settings());
@@ -212,6 +261,39 @@ TEST_F(SshServerTest, StopEndsEveryConnectionPromptly) {
         EXPECT_TRUE(client->ClosedByServer(2s));
     }
     EXPECT_TRUE(events.Errors().empty()) << "a stop is not an error";
+}
+
+TEST_F(SshServerTest, EverySocketIsClosedExactlyOnce) {
+    // The SSH library closes the socket it was given; closing that value again
+    // may close another client's new connection.
+    SocketLedger ledger;
+    {
+        SshServer server(events);
+        server.Start(Settings());
+        EXPECT_TRUE(SftpSessionStarts(server.Port())) << "a whole session, ended by the client";
+        {
+            RawClient leaves(server.Port());  // hangs up inside the key exchange
+            leaves.Receive(5s, true);
+            leaves.Send("SSH-2.0-leaving\r\n");
+        }
+        RawClient garbage(server.Port());
+        garbage.Send("GET / HTTP/1.1\r\n\r\n");
+        EXPECT_TRUE(garbage.ClosedByServer(10s));
+        events.refuseAll = true;
+        RawClient refused(server.Port());
+        EXPECT_TRUE(refused.ClosedByServer(10s));
+        events.refuseAll = false;
+        RawClient stopped(server.Port());  // still connected when the server stops
+        stopped.Receive(5s, true);
+        EXPECT_TRUE(PumpUntil([&] { return events.DisconnectedCount() >= 3; }, 10s));
+        server.Stop({});
+    }
+    EXPECT_EQ(ledger.AcceptedCount(), 5);
+    std::string faults;
+    for (const std::string& fault : ledger.Faults()) {
+        faults += fault + "\n";
+    }
+    EXPECT_TRUE(faults.empty()) << faults;
 }
 
 // ---- the component ------------------------------------------------------------
@@ -261,4 +343,55 @@ TEST(TipfSFTPServer, StartAndStopFollowTheDesignedContract) {
     }
     EXPECT_FALSE(server.Listening());
     EXPECT_EQ(log, (std::vector<std::wstring>{L"connected 1", L"disconnected 1"}));
+}
+
+TEST(TipfSFTPServer, ABusyProgramDoesNotHoldNewClients) {
+    static TipfCertMgr certificates;
+    certificates.CreateCertificate(L"CN=Busy Test", 2);
+    TipfSFTPServer server;
+    server.SetSSHCertSubject(L"CN=Busy Test");
+    server.SetLocalPort(0);
+    server.SetConnectionEventWait(1s);
+    int requests = 0;
+    bool slowConnected = false;
+    std::vector<std::wstring> statuses;
+    std::vector<int> errors;
+    server.OnConnectionRequest = [&](TObject*, const String&, int, bool& accept) {
+        ++requests;
+        accept = true;
+    };
+    server.OnConnected = [&](TObject*, int, int, const String&, int&, String&, String&, String&) {
+        if (slowConnected) Sleep(3000);  // a handler busy for longer than the wait
+    };
+    server.OnSSHStatus = [&](TObject*, int, const String& message) { statuses.push_back(message); };
+    server.OnError = [&](TObject*, int, int code, const String&) { errors.push_back(code); };
+    server.StartListening();
+    auto bannerArrives = [&](RawClient& client) {
+        std::string got;
+        PumpUntil([&] { got += client.Receive(50ms, true); return got.find('\n') != std::string::npos; }, 10s);
+        return got.rfind("SSH-2.0-", 0) == 0;
+    };
+
+    {
+        // This thread (the UI thread) answers nothing: the client is refused.
+        RawClient waiting(server.LocalPort());
+        EXPECT_TRUE(waiting.ClosedByServer(10s));
+    }
+    PumpUntil([&] { return !statuses.empty(); }, 5s);
+    EXPECT_EQ(requests, 0) << "a request given up on is never raised late";
+    ASSERT_EQ(statuses.size(), 1u);
+    EXPECT_NE(statuses[0].find(L"no answer"), std::wstring::npos);
+
+    slowConnected = true;
+    {
+        RawClient slow(server.LocalPort());
+        PumpUntil([&] { return !errors.empty(); }, 10s);
+        EXPECT_TRUE(slow.ClosedByServer(5s));
+    }
+    EXPECT_EQ(errors, std::vector<int>{SshErrorNoAnswer});
+
+    slowConnected = false;
+    RawClient answered(server.LocalPort());
+    EXPECT_TRUE(bannerArrives(answered)) << "served again once the program answers";
+    server.StopListening();
 }

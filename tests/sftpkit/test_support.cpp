@@ -25,10 +25,16 @@ bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
     return true;
 }
 
-RawClient::RawClient(int port) {
+RawClient::RawClient(int port, const char* from) {
     WSADATA wsa;
     WSAStartup(MAKEWORD(2, 2), &wsa);
     socket_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (from != nullptr) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        inet_pton(AF_INET, from, &local.sin_addr);
+        bind(socket_, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<u_short>(port));

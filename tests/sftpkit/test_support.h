@@ -15,10 +15,10 @@ void WriteFileBytes(const std::wstring& path, const std::string& bytes);
 // Dispatches this thread's messages until `done` is true or the time is up.
 bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
 
-// A plain TCP client of 127.0.0.1.
+// A plain TCP client of 127.0.0.1, from `from` when given (another loopback address).
 class RawClient {
 public:
-    explicit RawClient(int port);
+    explicit RawClient(int port, const char* from = nullptr);
     ~RawClient();
     RawClient(const RawClient&) = delete;
     RawClient& operator=(const RawClient&) = delete;

@@ -167,6 +167,25 @@ def run_sftp_batch(port, key, commands, cwd, user="bob", extra=(), timeout=300):
     return subprocess.run(cmd, cwd=cwd, capture_output=True, text=True, timeout=timeout)
 
 
+class OwnWineSession:
+    """A Wine session (prefix copy, wineserver, display) for this script alone:
+    hosts that are loaded, killed or left busy here cannot break the session
+    that the unit tests share."""
+
+    def __enter__(self):
+        self.state = tempfile.mkdtemp(prefix="sftpkit-wine-")
+        os.environ["KELVARA_WINE_STATE"] = self.state
+        return self
+
+    def __exit__(self, *exc):
+        subprocess.run([ARGS.wine_run, "--stop", os.path.dirname(os.path.abspath(ARGS.host))],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+        shutil.rmtree(self.state, ignore_errors=True)
+        return False
+
+
 def main():
     argv = parse_args()
-    unittest.main(argv=argv, verbosity=2)
+    with OwnWineSession():
+        program = unittest.main(argv=argv, verbosity=2, exit=False)
+    sys.exit(0 if program.result.wasSuccessful() else 1)
