@@ -535,6 +535,9 @@ bool TForm::HandleDialogKey(const MSG& msg) {
     }
     if (msg.message == WM_SYSCHAR) {
         const wchar_t key = static_cast<wchar_t>(std::towlower(static_cast<wchar_t>(msg.wParam)));
+        // In a window with a menu bar Alt+letter opens the menu (the window
+        // procedure's default), as in every Windows program.
+        if (menu_ && menu_->HasMnemonic(key)) return false;
         std::vector<TControl*> all;
         CollectControls(this, all);
         for (TControl* c : all) {

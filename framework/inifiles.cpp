@@ -26,31 +26,32 @@ bool ReadRaw(const String& fileName, const String& section, const String& ident,
     }
 }
 
-std::vector<char> ReadAllBytes(const String& fileName) {
-    std::vector<char> bytes;
+// The whole file, or false when it cannot be read.
+bool ReadAllBytes(const String& fileName, std::vector<char>& bytes) {
     HANDLE file = CreateFileW(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) throw Exception(L"Cannot open file \"" + fileName + L"\"");
+    if (file == INVALID_HANDLE_VALUE) return false;
     LARGE_INTEGER size{};
     GetFileSizeEx(file, &size);
     bytes.resize(static_cast<size_t>(size.QuadPart));
     DWORD read = 0;
     BOOL ok = bytes.empty() || ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
     CloseHandle(file);
-    if (!ok || read != bytes.size()) throw Exception(L"Cannot read file \"" + fileName + L"\"");
-    return bytes;
+    return ok && read == bytes.size();
 }
 
-void WriteAllBytes(const String& fileName, const void* data, size_t size, DWORD disposition) {
+// False, and no file left behind, when the bytes cannot be written.
+bool WriteAllBytes(const String& fileName, const void* data, size_t size, DWORD disposition) {
     HANDLE file = CreateFileW(fileName.c_str(), GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) throw Exception(L"Cannot create file \"" + fileName + L"\"");
+    if (file == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
     BOOL ok = size == 0 || WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr);
     CloseHandle(file);
     if (!ok || written != size) {
         DeleteFileW(fileName.c_str());
-        throw Exception(L"Cannot write file \"" + fileName + L"\"");
+        return false;
     }
+    return true;
 }
 
 std::wstring Decode(const char* data, size_t size, UINT codePage) {
@@ -122,9 +123,9 @@ bool TIniFile::ValueExists(const String& section, const String& ident) const {
 }
 
 void TIniFile::WriteString(const String& section, const String& ident, const String& value) {
-    EnsureUnicodeFile();
-    if (!WritePrivateProfileStringW(section.c_str(), ident.c_str(), value.c_str(), fileName_.c_str()))
-        throw Exception(L"Unable to write to " + fileName_);
+    if (!EnsureUnicodeFile() ||
+        !WritePrivateProfileStringW(section.c_str(), ident.c_str(), value.c_str(), fileName_.c_str()))
+        RaiseWriteError();
 }
 
 void TIniFile::WriteInteger(const String& section, const String& ident, int value) {
@@ -137,17 +138,18 @@ void TIniFile::WriteBool(const String& section, const String& ident, bool value)
 
 void TIniFile::DeleteKey(const String& section, const String& ident) {
     if (GetFileAttributesW(fileName_.c_str()) == INVALID_FILE_ATTRIBUTES) return;
-    EnsureUnicodeFile();
+    if (!EnsureUnicodeFile()) RaiseWriteError();
     WritePrivateProfileStringW(section.c_str(), ident.c_str(), nullptr, fileName_.c_str());
 }
 
-void TIniFile::EnsureUnicodeFile() {
+void TIniFile::RaiseWriteError() const { throw Exception(L"Unable to write to " + fileName_); }
+
+bool TIniFile::EnsureUnicodeFile() {
     static const unsigned char kBom[] = {0xFF, 0xFE};
-    if (GetFileAttributesW(fileName_.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        WriteAllBytes(fileName_, kBom, sizeof kBom, CREATE_NEW);
-        return;
-    }
-    std::vector<char> bytes = ReadAllBytes(fileName_);
+    if (GetFileAttributesW(fileName_.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return WriteAllBytes(fileName_, kBom, sizeof kBom, CREATE_NEW);
+    std::vector<char> bytes;
+    if (!ReadAllBytes(fileName_, bytes)) return false;
     auto startsWith = [&bytes](std::initializer_list<unsigned char> mark) {
         if (bytes.size() < mark.size()) return false;
         size_t i = 0;
@@ -155,7 +157,7 @@ void TIniFile::EnsureUnicodeFile() {
             if (static_cast<unsigned char>(bytes[i++]) != b) return false;
         return true;
     };
-    if (startsWith({0xFF, 0xFE}) || startsWith({0xFE, 0xFF})) return;
+    if (startsWith({0xFF, 0xFE}) || startsWith({0xFE, 0xFF})) return true;
 
     // Re-encode the existing lines whole, so the values written before stay.
     std::wstring text = startsWith({0xEF, 0xBB, 0xBF}) ? Decode(bytes.data() + 3, bytes.size() - 3, CP_UTF8)
@@ -166,9 +168,10 @@ void TIniFile::EnsureUnicodeFile() {
 
     WritePrivateProfileStringW(nullptr, nullptr, nullptr, fileName_.c_str());  // drop any cached copy
     String temporary = fileName_ + L".tmp";
-    WriteAllBytes(temporary, unicode.data(), unicode.size(), CREATE_ALWAYS);
+    if (!WriteAllBytes(temporary, unicode.data(), unicode.size(), CREATE_ALWAYS)) return false;
     if (!MoveFileExW(temporary.c_str(), fileName_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
         DeleteFileW(temporary.c_str());
-        throw Exception(L"Unable to write to " + fileName_);
+        return false;
     }
+    return true;
 }

@@ -18,7 +18,8 @@ public:
     bool ReadBool(const String& section, const String& ident, bool defaultValue) const;
     bool ValueExists(const String& section, const String& ident) const;
 
-    // Writes raise Exception when the file cannot be written.
+    // Writes raise Exception "Unable to write to <file>" when the file
+    // cannot be created, read or written.
     void WriteString(const String& section, const String& ident, const String& value);
     void WriteInteger(const String& section, const String& ident, int value);
     // Written as "1" or "0".
@@ -27,8 +28,10 @@ public:
 
 private:
     // The profile functions keep non-ANSI text only in a UTF-16LE file with a
-    // byte-order mark; a missing or ANSI file is turned into one before writing.
-    void EnsureUnicodeFile();
+    // byte-order mark; a missing or ANSI file is turned into one before
+    // writing. False when that fails.
+    bool EnsureUnicodeFile();
+    [[noreturn]] void RaiseWriteError() const;
 
     String fileName_;
 };

@@ -3,6 +3,7 @@
 #include "framework/actions.h"
 #include "framework/forms.h"
 #include "framework/imagelist.h"
+#include "framework/win32ui.h"
 
 namespace {
 UINT NextCommandId() {
@@ -144,6 +145,12 @@ TMenuItem* TMainMenu::Items(int index) const {
         if (auto* item = dynamic_cast<TMenuItem*>(child))
             if (index-- == 0) return item;
     return nullptr;
+}
+
+bool TMainMenu::HasMnemonic(wchar_t key) const {
+    for (int i = 0; i < ItemsCount(); ++i)
+        if (Items(i)->Visible() && win32ui::MnemonicOf(Items(i)->Text()) == key) return true;
+    return false;
 }
 
 TForm* TMainMenu::Form() const { return dynamic_cast<TForm*>(Parent()); }

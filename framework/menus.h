@@ -60,6 +60,8 @@ public:
     void SetImages(TCustomImageList* images);
     int ItemsCount() const;
     TMenuItem* Items(int index) const;
+    // True when a visible item of the bar has key (lower case) as its mnemonic.
+    bool HasMnemonic(wchar_t key) const;
 
     // Framework internals.
     HMENU MenuHandle() const { return menu_; }

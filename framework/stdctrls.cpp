@@ -3,7 +3,6 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <cwctype>
 
 #include "framework/actions.h"
 #include "framework/forms.h"
@@ -12,19 +11,6 @@
 #include "framework/win32ui.h"
 
 namespace {
-
-// The character after a single "&" (lower case), or 0.
-wchar_t MnemonicOf(const String& text) {
-    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] != L'&') continue;
-        if (text[i + 1] == L'&') {
-            ++i;
-            continue;
-        }
-        return static_cast<wchar_t>(std::towlower(text[i + 1]));
-    }
-    return 0;
-}
 
 // The text without its "&" markers ("&&" stays one "&").
 String StripMnemonic(const String& text) {
@@ -253,7 +239,8 @@ void TSpeedButton::Paint(HDC dc, const RECT& client) {
 TCheckBox::TCheckBox(TComponent* AOwner) : TTextControl(AOwner) { SetSize(120, 19); }
 
 HWND TCheckBox::CreateNativeWindow(HWND parent) {
-    HWND hwnd = CreateChildWindow(parent, L"BUTTON", Text(), WS_TABSTOP | BS_AUTOCHECKBOX);
+    DWORD wrap = TextSettings()->WordWrap() ? BS_MULTILINE : 0;
+    HWND hwnd = CreateChildWindow(parent, L"BUTTON", Text(), WS_TABSTOP | BS_AUTOCHECKBOX | wrap);
     SendMessageW(hwnd, BM_SETCHECK, checked_ ? BST_CHECKED : BST_UNCHECKED, 0);
     return hwnd;
 }
@@ -293,6 +280,16 @@ void TCheckBox::MnemonicActivate() {
 }
 
 void TCheckBox::TextChanged() { TTextControl::TextChanged(); }
+
+void TCheckBox::TextSettingsChanged() {
+    TTextControl::TextSettingsChanged();
+    if (HWND hwnd = WindowHandle()) {
+        LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE) & ~static_cast<LONG_PTR>(BS_MULTILINE);
+        if (TextSettings()->WordWrap()) style |= BS_MULTILINE;
+        SetWindowLongPtrW(hwnd, GWL_STYLE, style);
+        InvalidateRect(hwnd, nullptr, TRUE);
+    }
+}
 
 // ---- TLabel ---------------------------------------------------------------------------
 
@@ -472,4 +469,4 @@ void TStatusBar::Resized() {
 }
 
 // Mnemonic lookup used by the forms' keyboard handling.
-wchar_t ControlMnemonic(const TControl* control) { return MnemonicOf(control->MnemonicText()); }
+wchar_t ControlMnemonic(const TControl* control) { return win32ui::MnemonicOf(control->MnemonicText()); }

@@ -59,10 +59,13 @@ protected:
 };
 
 // A tool-bar button: picture from its child glyph(s), text at the bottom.
-// It takes no focus; a click runs its action.
+// It takes no focus; a click runs its action. It has no Alt mnemonic: its
+// caption usually comes from an action that a menu item shares, and the
+// menu bar owns Alt+letter.
 class TSpeedButton : public TCustomButton {
 public:
     explicit TSpeedButton(TComponent* AOwner);
+    String MnemonicText() const override { return {}; }
     bool HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
 protected:
@@ -75,6 +78,7 @@ private:
     bool hot_ = false;
 };
 
+// A check box; with word wrap its text breaks into lines.
 class TCheckBox : public TTextControl {
 public:
     explicit TCheckBox(TComponent* AOwner);
@@ -91,6 +95,7 @@ public:
 protected:
     HWND CreateNativeWindow(HWND parent) override;
     void TextChanged() override;
+    void TextSettingsChanged() override;
 
 private:
     bool checked_ = false;

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <cwctype>
+
 #include "framework/controls.h"
 #include "framework/forms.h"
 
@@ -217,6 +219,18 @@ void DrawButtonFace(HWND hwnd, HDC dc, const RECT& rect, bool pressed, bool hot,
     }
     UINT state = DFCS_BUTTONPUSH | (pressed ? DFCS_PUSHED : 0) | (disabled ? DFCS_INACTIVE : 0);
     DrawFrameControl(dc, &r, DFC_BUTTON, state);
+}
+
+wchar_t MnemonicOf(const String& text) {
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != L'&') continue;
+        if (text[i + 1] == L'&') {
+            ++i;
+            continue;
+        }
+        return static_cast<wchar_t>(std::towlower(text[i + 1]));
+    }
+    return 0;
 }
 
 SIZE MeasureText(HFONT font, const String& text, int wrapWidth, UINT extraFlags) {

@@ -34,6 +34,9 @@ bool RouteChildNotification(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, L
 // Draws a push-button face (themed when the platform has themes).
 void DrawButtonFace(HWND hwnd, HDC dc, const RECT& rect, bool pressed, bool hot, bool disabled, bool isDefault);
 
+// The character after a single "&" (lower case), or 0.
+wchar_t MnemonicOf(const String& text);
+
 // Text extent with a font; width 0 means no wrapping.
 SIZE MeasureText(HFONT font, const String& text, int wrapWidth, UINT extraFlags = 0);
 

@@ -141,13 +141,38 @@ void TForm7::ShowProgress(int index, int count) {
 }
 
 void TForm7::WriteRecords(const String& folder, const TStringList& log) {
-    auto* key = new TXorKey{ScrambleKey};
-    std::unique_ptr<TXorKey> keyOwner(key);
-    SaveXored(log, folder + L"\\" + InstallSettings->GetInstallLogFileName(), *key);
+    const TXorKey key{ScrambleKey};
+    SaveXored(log, folder + L"\\" + InstallSettings->GetInstallLogFileName(), key);
     TStringList info;
     AddHeaderLines(info, folder);
     info.Add(RegKeyHomeLine());
-    SaveXored(info, folder + L"\\" + InstallSettings->GetDatFileName(), *key);
+    SaveXored(info, folder + L"\\" + InstallSettings->GetDatFileName(), key);
+}
+
+bool TForm7::PerformItems(TStringList& log, String& failedKind) {
+    TKeyedList* items = InstallSettings->GetItems();
+    const int count = items->GetCount();
+    pBar->SetMin(0);
+    pBar->SetMax(static_cast<float>(count - 1));
+    pBar->SetValue(0);
+    for (int i = 0; i < count; ++i) {
+        const String kind = items->GetKey(i);
+        int result;
+        // A file that cannot be written fails its item like any other
+        // failure: the records of what was done still get written.
+        try {
+            result = PerformInstallItem(InstallSettings, kind, items->GetObject(i), MemoLog, &log);
+        } catch (const Exception& e) {
+            MemoLog->Lines()->Add(e.Message());
+            result = -1;
+        }
+        if (result == -1) {
+            failedKind = kind;
+            return false;
+        }
+        ShowProgress(i, count);
+    }
+    return true;
 }
 
 void TForm7::EndWithError(const String& text) {
@@ -168,34 +193,10 @@ int TForm7::RunInstall() {
     }
 
     QueueShortcuts(folder);
-    TKeyedList* items = InstallSettings->GetItems();
-    const int count = items->GetCount();
-    pBar->SetMin(0);
-    pBar->SetMax(static_cast<float>(count - 1));
-    pBar->SetValue(0);
-
     TStringList log;
     AddHeaderLines(log, folder);
     String failedKind;
-    bool failed = false;
-    for (int i = 0; i < count; ++i) {
-        String kind = items->GetKey(i);
-        int result;
-        // A file that cannot be written fails its item like any other
-        // failure: the records of what was done still get written.
-        try {
-            result = PerformInstallItem(InstallSettings, kind, items->GetObject(i), MemoLog, &log);
-        } catch (const Exception& e) {
-            MemoLog->Lines()->Add(e.Message());
-            result = -1;
-        }
-        if (result == -1) {
-            failedKind = kind;
-            failed = true;
-            break;
-        }
-        ShowProgress(i, count);
-    }
+    bool failed = !PerformItems(log, failedKind);
 
     log.Add(L"FILE=" + InstallSettings->GetDatFileName());
     log.Add(RegKeyHomeLine());

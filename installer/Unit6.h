@@ -42,6 +42,8 @@ public:
 
 private:
     void QueueShortcuts(const String& folder);
+    // Every item in list order; false and the kind when one fails.
+    bool PerformItems(TStringList& log, String& failedKind);
     void ShowProgress(int index, int count);
     void WriteRecords(const String& folder, const TStringList& log);
     [[noreturn]] void EndWithError(const String& text);

@@ -13,18 +13,19 @@
 
 namespace {
 
-void SaveResource(const String& resourceName, const String& path) {
-    TResourceStream stream(nullptr, resourceName, RT_RCDATA);
+// Writes the carried resource to path with its record and memo lines.
+std::int32_t SaveResource(const String& kind, const TResourceItem& item, const String& path, TMemo* memo,
+                          TStrings* log) {
+    TResourceStream stream(nullptr, item.ResourceName, RT_RCDATA);
     stream.SaveToFile(path);
+    log->Add(kind + L"=" + path);
+    memo->Lines()->Add(L"Saving file:" + path);
+    return 0;
 }
 
 std::int32_t SaveResourceFile(TInstallSettings* settings, const String& kind, const TResourceItem& item, TMemo* memo,
                               TStrings* log) {
-    String path = settings->GetInstallDirectory() + L"\\" + item.FileName;
-    SaveResource(item.ResourceName, path);
-    log->Add(kind + L"=" + path);
-    memo->Lines()->Add(L"Saving file:" + path);
-    return 0;
+    return SaveResource(kind, item, settings->GetInstallDirectory() + L"\\" + item.FileName, memo, log);
 }
 
 // The ini goes to the installing account's own settings folder, whatever the scope.
@@ -36,11 +37,7 @@ std::int32_t SaveResourceIni(TInstallSettings* settings, const String& kind, con
         memo->Lines()->Add(L"Error creating directory " + folder);
         return -1;
     }
-    String path = folder + L"\\" + item.FileName;
-    SaveResource(item.ResourceName, path);
-    log->Add(kind + L"=" + path);
-    memo->Lines()->Add(L"Saving file:" + path);
-    return 0;
+    return SaveResource(kind, item, folder + L"\\" + item.FileName, memo, log);
 }
 
 std::int32_t SaveTextFile(TInstallSettings* settings, const String& kind, const TTextFileItem& item, TMemo* memo,

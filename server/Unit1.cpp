@@ -479,18 +479,20 @@ void TForm3::BuildControls() {
     pBtnSelectDirectory->SetText(L"[...]");
     pBtnSelectDirectory->OnClick = [this](TObject* Sender) { pBtnSelectDirectoryClick(Sender); };
 
+    // Three columns that hold the longest caption of each with room to spare
+    // and end inside the frame (its inside is 12 .. 389).
     struct Box {
         TxvCheckBox*& box;
         const wchar_t* name;
         const wchar_t* text;
-        int x, y;
+        int x, y, width;
     };
-    for (const Box& box : {Box{chkAllowCreateDir, L"chkAllowCreateDir", L"Allow create directory", 12, 80},
-                           Box{chkAllowDelete, L"chkAllowDelete", L"Allow delete", 160, 80},
-                           Box{chkAllowRename, L"chkAllowRename", L"Allow rename", 280, 80},
-                           Box{chkAllowDownload, L"chkAllowDownload", L"Allow download", 12, 106},
-                           Box{chkAllowUpload, L"chkAllowUpload", L"Allow upload", 160, 106}}) {
-        box.box = CreateAt<TxvCheckBox>(this, S, box.name, box.x, box.y, 145, 19);
+    for (const Box& box : {Box{chkAllowCreateDir, L"chkAllowCreateDir", L"Allow create directory", 12, 80, 156},
+                           Box{chkAllowDelete, L"chkAllowDelete", L"Allow delete", 174, 80, 100},
+                           Box{chkAllowRename, L"chkAllowRename", L"Allow rename", 282, 80, 107},
+                           Box{chkAllowDownload, L"chkAllowDownload", L"Allow download", 12, 106, 156},
+                           Box{chkAllowUpload, L"chkAllowUpload", L"Allow upload", 174, 106, 100}}) {
+        box.box = CreateAt<TxvCheckBox>(this, S, box.name, box.x, box.y, box.width, 19);
         box.box->SetText(box.text);
     }
 

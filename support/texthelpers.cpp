@@ -117,9 +117,14 @@ String ToTitleCase(const String& text)
 
 String ToRandomCase(const String& text)
 {
+    return ToRandomCase(text, [] { return std::rand(); });
+}
+
+String ToRandomCase(const String& text, const std::function<int()>& random)
+{
     String result = text;
     for (wchar_t& c : result)
-        if (IsLetter(c)) c = std::rand() % 2 == 0 ? ToUpper(c) : ToLower(c);
+        if (IsLetter(c)) c = random() % 2 == 0 ? ToUpper(c) : ToLower(c);
     return result;
 }
 
@@ -198,8 +203,10 @@ int OverwriteAtFromEnd(const String& text, int positionFromEnd, const String& in
 int MoveTextBlock(const String& text, int blockStart, int count, int target, String& output)
 {
     int len = Length(text);
-    if (text.empty() || blockStart < 1 || blockStart > len || count < 1 || blockStart + count - 1 > len ||
-        target < 1 || target + count - 1 > len)
+    // Rooms compared with count, not start + count: a count near the largest
+    // int must not wrap.
+    if (text.empty() || blockStart < 1 || blockStart > len || count < 1 || count > len - blockStart + 1 ||
+        target < 1 || count > len - target + 1)
         return -1;
     String block = text.substr(static_cast<std::size_t>(blockStart - 1), static_cast<std::size_t>(count));
     String rest = text;

@@ -6,6 +6,7 @@
 // Letters and case follow the C library's tests in the current C locale for
 // code units 0-255; code units above 255 are of no class and keep their case.
 #include <cstdint>
+#include <functional>
 
 #include "framework/sysutils.h"
 
@@ -15,7 +16,10 @@ bool HasLowerCase(const String& text);
 bool IsUpperChar(const String& text);
 String CapitalizeFirst(const String& text);
 String ToTitleCase(const String& text);
+// One rand() per letter: an even value gives upper case, an odd one lower.
 String ToRandomCase(const String& text);
+// The same with another source of values in place of rand().
+String ToRandomCase(const String& text, const std::function<int()>& random);
 String SwapCase(const String& text);
 int TextStubZero();
 

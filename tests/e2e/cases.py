@@ -59,12 +59,16 @@ def case_gate(world):
 
 
 def case_start_stop(world):
-    """Tool bar and menu keys, the two buttons' states, connections, Exit."""
+    """The Server menu by keyboard, the two buttons' states, connections, Exit."""
     world.start_program()
     check(world.driver.ok("enabled", MAIN, "&Start") == "1", "Start disabled at first")
     check(world.driver.ok("enabled", MAIN, "S&top") == "1", "Stop disabled at first")
-    world.driver.ok("keys", MAIN, "alt+s", "t")  # Server > Stop before Start: nothing
-    world.start_server()
+    world.menu("s", "t")  # Server > Stop before Start: nothing
+    check(world.log() == [], f"Stop before Start logged {world.log()}")
+    check(world.driver.ok("enabled", MAIN, "&Start") == "1", "Start disabled by Stop before Start")
+    check(world.driver.ok("enabled", MAIN, "S&top") == "1", "Stop disabled by Stop before Start")
+    world.menu("s", "s")  # Server > Start
+    world.wait_log(lambda lines: lines == ["Server started in sftp port 22"], "Server > Start did not start alone")
     check(world.driver.ok("enabled", MAIN, "&Start") == "0", "Start still enabled while listening")
     check(world.driver.ok("enabled", MAIN, "S&top") == "1", "Stop disabled while listening")
 
@@ -75,15 +79,15 @@ def case_start_stop(world):
     ops = [line for line in fresh if "The client has been" in line]
     check(len(ops) == 2 and ops[0].endswith("] The client has been connected"), f"connection lines {ops}")
 
-    world.driver.ok("keys", MAIN, "alt+s", "t")  # Server > Stop
+    world.menu("s", "t")  # Server > Stop
     world.wait_log(lambda lines: lines[-1] == "Server stoped", "no stop line")
     check(world.driver.ok("enabled", MAIN, "&Start") == "1", "Start disabled after Stop")
     check(world.driver.ok("enabled", MAIN, "S&top") == "0", "Stop enabled after Stop")
-    check(sum(line == "Server stoped" for line in world.log()) == 1, "Stop before Start logged a line")
+    check(sum(line == "Server stoped" for line in world.log()) == 1, "more than one stop line")
 
-    world.driver.ok("keys", MAIN, "alt+s", "s")  # Server > Start
+    world.menu("s", "s")  # Server > Start
     world.wait_log(lambda lines: lines[-1] == "Server started in sftp port 22", "no second start line")
-    world.driver.ok("keys", MAIN, "alt+s", "x")  # Server > Exit while listening
+    world.menu("s", "x")  # Server > Exit while listening
     check(world.exit_code() == 0, "exit code after Exit")
 
 

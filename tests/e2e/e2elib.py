@@ -203,6 +203,13 @@ class World:
         self.driver.ok("click", MAIN, "&Start")
         self.wait_log(lambda lines: "Server started in sftp port 22" in lines, "the server did not start")
 
+    def menu(self, menu_key, item_key):
+        """Alt+menu_key opens a menu of the menu bar; item_key picks an item in it."""
+        self.driver.ok("keys", MAIN, "alt+" + menu_key)
+        check(self.driver("menu", 1, 10000, timeout=30) == "ok", f"Alt+{menu_key} opened no menu")
+        self.driver.ok("keys", MAIN, item_key)
+        check(self.driver("menu", 0, 10000, timeout=30) == "ok", f"{item_key} left the menu open")
+
     def wait_log(self, predicate, message, timeout=30):
         end = time.time() + timeout
         while True:

@@ -14,6 +14,7 @@
 //   gettext <title> <class> <n>    ok <text>
 //   keys <title> <key> ...         ok        (brings the window to the front and
 //                                            types: "alt+s", "t", "enter", "esc", "tab")
+//   menu <0|1> <ms>                ok | timeout  (waits until a menu is open, or none is)
 //   close <title>                  ok
 //   rect <title>                   ok <left> <top> <right> <bottom>
 //   list <title>                   ok <class|text|id|style;...>
@@ -145,6 +146,29 @@ HWND FindChildByClass(HWND parent, const std::wstring& className, int index) {
     return nullptr;
 }
 
+// A menu that is open (a menu-bar menu or any other popup menu) is a
+// visible top-level window of the system's menu class.
+bool MenuOpen() {
+    bool open = false;
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            if (!IsWindowVisible(window) || ClassOf(window) != L"#32768") return TRUE;
+            *reinterpret_cast<bool*>(data) = true;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&open));
+    return open;
+}
+
+bool WaitForMenu(bool open, int ms) {
+    DWORD end = GetTickCount() + static_cast<DWORD>(ms);
+    while (MenuOpen() != open) {
+        if (static_cast<LONG>(GetTickCount() - end) >= 0) return false;
+        Sleep(50);
+    }
+    return true;
+}
+
 bool WaitFor(const std::wstring& title, int ms, bool present, HWND& window) {
     DWORD end = GetTickCount() + static_cast<DWORD>(ms);
     for (;;) {
@@ -230,6 +254,7 @@ std::string Run(const std::vector<std::string>& f) {
     auto number = [&f](size_t i) { return i < f.size() ? std::atoi(f[i].c_str()) : 0; };
     if (command == "spawn") return Spawn(f);
     if (command == "exitcode") return ExitCode(number(1));
+    if (command == "menu") return WaitForMenu(number(1) != 0, number(2)) ? "ok" : "timeout";
     HWND window = nullptr;
     if (command == "wait" || command == "gone") {
         if (!WaitFor(arg(1), number(2), command == "wait", window)) return "timeout";

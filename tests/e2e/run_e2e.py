@@ -35,9 +35,11 @@ def main():
     parser.add_argument("case")
     args = parser.parse_args()
     if os.environ.get(MARK) != "1":
-        # The build's Wine prefix must exist before it is copied.
+        # The build's Wine prefix must exist before it is copied. Wine's desktop
+        # process, started from here, lives on with the shared session: it must
+        # not hold ctest's output pipe open.
         subprocess.run([os.path.join(args.source, "cmake", "wine-run.sh"), os.path.join(args.build, "kvdriver.exe")],
-                       input="quit\n", text=True, stdout=subprocess.DEVNULL, check=True,
+                       input="quit\n", text=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True,
                        env=dict(os.environ, KELVARA_BUILD_DIR=args.build))
         enter_namespace([os.path.abspath(__file__), *sys.argv[1:]])
     subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
@@ -46,9 +48,12 @@ def main():
     sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
     import cases
     import installer_cases
+    import wizard_cases
     from e2elib import Failure, Skip, World
 
-    case = getattr(cases, "case_" + args.case, None) or getattr(installer_cases, "case_" + args.case, None)
+    case = None
+    for module in (cases, installer_cases, wizard_cases):
+        case = case or getattr(module, "case_" + args.case, None)
     if case is None:
         print(f"no such case: {args.case}")
         return 1

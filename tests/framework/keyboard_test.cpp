@@ -1,8 +1,12 @@
 // Keys are posted to the focused window and go through the real modal loop,
 // as typed keys do.
+#include <windows.h>
+
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include "framework/forms.h"
+#include "framework/menus.h"
 #include "framework/stdctrls.h"
 #include "framework/testseam.h"
 
@@ -88,10 +92,86 @@ TEST_F(KeyboardTest, TabFollowsTabOrderAndWraps) {
     EXPECT_EQ(form->ShowModal(), 12);
 }
 
+// Alt+letter as TranslateMessage makes it from a typed key.
+void PostAltLetter(TForm& f, wchar_t letter) { PostMessageW(f.WindowHandle(), WM_SYSCHAR, letter, 1 << 29); }
+
 TEST_F(KeyboardTest, AltMnemonicClicksTheButton) {
     second->SetText(L"&Second");
-    testseam::PushFormHandler([](TForm& f) { PostMessageW(f.WindowHandle(), WM_SYSCHAR, L's', 1 << 29); });
+    testseam::PushFormHandler([](TForm& f) { PostAltLetter(f, L's'); });
     EXPECT_EQ(form->ShowModal(), 12);
+}
+
+TEST_F(KeyboardTest, ToolBarButtonsHaveNoAltMnemonic) {
+    second->SetText(L"&Second");
+    bool tool = false;
+    auto* speed = new TSpeedButton(form.get());
+    speed->SetParent(form.get());
+    speed->SetBounds(200, 10, 50, 49);
+    speed->SetText(L"&Go");
+    speed->OnClick = [&tool](TObject*) { tool = true; };
+    testseam::PushFormHandler([](TForm& f) {
+        PostAltLetter(f, L'g');
+        PostAltLetter(f, L's');  // ends the loop
+    });
+    EXPECT_EQ(form->ShowModal(), 12);
+    EXPECT_FALSE(tool);
+}
+
+// Types a letter into a menu once it is open, as a person would: the menu
+// bar opens its menu only after the key that chose it, so a letter posted
+// with that key would come too early. If no menu opens at all, Escape and
+// Alt+Q end the modal loop after a while instead.
+constexpr UINT_PTR kGiveUpTimer = 77;
+
+LRESULT CALLBACK TypeIntoOpenMenu(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR letter) {
+    if (msg == WM_INITMENUPOPUP) PostMessageW(hwnd, WM_CHAR, static_cast<WPARAM>(letter), 1);
+    if (msg == WM_TIMER && wParam == kGiveUpTimer) {
+        KillTimer(hwnd, kGiveUpTimer);
+        testseam::PostKey(hwnd, VK_ESCAPE);
+        testseam::PostKey(hwnd, VK_ESCAPE);
+        PostMessageW(hwnd, WM_SYSCHAR, L'q', 1 << 29);
+        return 0;
+    }
+    return DefSubclassProc(hwnd, msg, wParam, lParam);
+}
+
+TEST_F(KeyboardTest, AltLetterInAWindowWithAMenuBarOpensTheMenu) {
+    std::vector<String> clicked;
+    auto record = [&clicked](const String& what) { return [&clicked, what](TObject*) { clicked.push_back(what); }; };
+    auto* menu = new TMainMenu(form.get());
+    menu->SetParent(form.get());
+    auto* server = new TMenuItem(form.get());
+    server->SetParent(menu);
+    server->SetText(L"&Server");
+    auto* start = new TMenuItem(form.get());
+    start->SetParent(server);
+    start->SetText(L"&Start");
+    start->OnClick = record(L"Start item");
+    auto* stop = new TMenuItem(form.get());
+    stop->SetParent(server);
+    stop->SetText(L"S&top");
+    stop->OnClick = [this, &clicked](TObject*) {
+        clicked.push_back(L"Stop item");
+        form->SetModalResult(7);
+    };
+    // Controls whose mnemonics the menu bar's "&Server" shadows.
+    auto* speed = new TSpeedButton(form.get());
+    speed->SetParent(form.get());
+    speed->SetBounds(200, 10, 50, 49);
+    speed->SetText(L"&Start");
+    speed->OnClick = record(L"Start button");
+    first->SetText(L"&Send");
+    first->OnClick = record(L"Send button");
+    second->SetText(L"&Quit");  // no menu has q: the button keeps it
+    testseam::PushFormHandler([](TForm& f) {
+        SetWindowSubclass(f.WindowHandle(), TypeIntoOpenMenu, 1, L't');
+        SetTimer(f.WindowHandle(), kGiveUpTimer, 10000, nullptr);
+        PostAltLetter(f, L's');  // Server, then t: Stop
+    });
+    EXPECT_EQ(form->ShowModal(), 7);
+    EXPECT_EQ(clicked, std::vector<String>{L"Stop item"});
+    KillTimer(form->WindowHandle(), kGiveUpTimer);
+    RemoveWindowSubclass(form->WindowHandle(), TypeIntoOpenMenu, 1);
 }
 
 }  // namespace

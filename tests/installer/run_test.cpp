@@ -209,6 +209,25 @@ TEST_F(Run, RecordThatCannotBeWrittenEndsWithMinusOne) {
     EXPECT_EQ(world.Settings().GetLaunchPath(), L"");
 }
 
+// A failed item whose records cannot be written either: both messages in
+// the memo, and the box names the item.
+TEST_F(Run, FailedItemAndRecordsKeepTheItemsBox) {
+    TDirectory::CreateDirectory(Folder());
+    const String program = Folder() + L"\\kelvara.exe";
+    WriteTextFile(program, "old");
+    TDirectory::CreateDirectory(Folder() + L"\\uninstall.dat");
+    HANDLE lock = CreateFileW(program.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(RunAnsweringBoxes(), -1);
+    CloseHandle(lock);
+    const std::vector<String> memo = Memo();
+    ASSERT_EQ(memo.size(), 3u);
+    EXPECT_NE(memo[0].find(L"kelvara.exe"), String::npos);
+    EXPECT_NE(memo[1].find(L"uninstall.dat"), String::npos);
+    EXPECT_EQ(memo[2], L"This process ends with errors");
+    EXPECT_NE(boxText.find(L"Code:RESOURCE, error run installer for install Kelvara"), String::npos);
+}
+
 // Pressing Next between two items (the run lets messages through) must not
 // open the finish page.
 TEST_F(Run, NextIsHeldBackUntilTheRunHasSucceeded) {

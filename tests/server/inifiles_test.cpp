@@ -96,10 +96,27 @@ TEST(IniFile, ExistingAnsiOrUtf8FileKeepsItsValuesWhenFirstWritten) {
     }
 }
 
-TEST(IniFile, WriteIntoMissingFolderRaises) {
+// Every failed write reads the same, whether the file could not be made,
+// read or changed.
+TEST(IniFile, FailedWritesRaiseUnableToWriteToTheFile) {
     TempFolder folder;
-    TIniFile ini(folder / L"missing\\k.ini");
-    EXPECT_THROW(ini.WriteString(L"config", L"a", L"b"), Exception);
+    const String missingFolder = folder / L"missing\\k.ini";
+    const String locked = folder / L"locked.ini";
+    WriteTextFile(locked, "[config]\r\nHome directory=c:\\old\r\n");  // ANSI: re-encoded before the write
+    HANDLE holder = CreateFileW(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    for (const String& path : {missingFolder, locked}) {
+        SCOPED_TRACE(Narrow(path));
+        TIniFile ini(path);
+        try {
+            ini.WriteBool(L"config", L"Allow upload", true);
+            ADD_FAILURE() << "no exception";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), L"Unable to write to " + path);
+        }
+    }
+    CloseHandle(holder);
+    EXPECT_EQ(GetFileAttributesW(missingFolder.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 }  // namespace

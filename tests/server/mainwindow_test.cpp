@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ostream>
 
 #include "framework/forms.h"
@@ -15,6 +16,7 @@
 #include "sftpkit/ipfcertmgr.h"
 #include "sftpkit/ipfsftpserver.h"
 #include "tests/server/serverfolder.h"
+#include "tests/server/uploadingclient.h"
 
 namespace {
 
@@ -191,20 +193,60 @@ void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
 class MainWindowEnd : public ::testing::TestWithParam<EndCase> {};
 
+// What the client uploads before the program is ended.
+std::string UploadBytes() {
+    std::string bytes(200 * 1024 + 123, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 131 + i / 977) & 0xFF);
+    return bytes;
+}
+
+// The file as a process that wants it alone sees it.
+std::string FileAfterStop(const String& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_SHARING_VIOLATION ? "STILL OPEN" : "MISSING";
+    CloseHandle(file);
+    return ReadBinaryFile(path) == UploadBytes() ? "CLOSED COMPLETE" : "CLOSED INCOMPLETE";
+}
+
+// Ending the program while listening stops the server first: a client that
+// is uploading sees its session end, and its file is closed with every byte
+// it sent, before the process ends with 0.
 TEST_P(MainWindowEnd, StopsListeningAndEndsWithZero) {
     if (!InChildProcess()) {
         ServerFolder folder;
         ChildResult child = folder.RunChild();
         EXPECT_EQ(child.exitCode, 0) << child.output;
-        EXPECT_NE(child.output.find("LISTENING\n"), std::string::npos) << child.output;
+        for (const char* line : {"LISTENING", "SENT", "CLIENT SESSION ENDED", "FILE CLOSED COMPLETE"})
+            EXPECT_NE(child.output.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << child.output;
+        EXPECT_EQ(ReadBinaryFile(folder.Home() + L"\\up.bin"), UploadBytes());
         return;
     }
     TForm1* form = CreateMainWindow();
+    AppSettings->SetAllowUpload(true);
     form->ipfSFTPServer->SetLocalPort(0);
     form->Show();
     form->actionStart->Execute();
     ASSERT_TRUE(form->ipfSFTPServer->Listening());
     ReportToParent("LISTENING");
+
+    UploadingClient client(form->ipfSFTPServer->LocalPort(), "/up.bin", UploadBytes());
+    for (int i = 0; i < 3000 && client.GetState() == UploadingClient::State::Working; ++i) {
+        Application->ProcessMessages();  // the server's events run on this thread
+        Sleep(10);
+    }
+    ASSERT_EQ(client.GetState(), UploadingClient::State::Sent) << client.Error();
+    ReportToParent("SENT");
+
+    // The stop reports the disconnection while the process still runs: look
+    // at the client and the file then.
+    TipfSFTPServer& server = *form->ipfSFTPServer;
+    server.OnDisconnected = [&client, logged = server.OnDisconnected](TObject* Sender, int ConnectionId,
+                                                                      int StatusCode, const String& Description) {
+        logged(Sender, ConnectionId, StatusCode, Description);
+        ReportToParent(client.WaitForSessionEnd(std::chrono::seconds(10)) ? "CLIENT SESSION ENDED"
+                                                                          : "CLIENT STILL CONNECTED");
+        ReportToParent("FILE " + FileAfterStop(AppSettings->GetHomeDirectory() + L"\\up.bin"));
+    };
     GetParam().end(*form);
     for (int i = 0; i < 100; ++i) {
         Application->ProcessMessages();

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include <memory>
+#include <vector>
 
 #include "framework/forms.h"
 #include "framework/ioutils.h"
@@ -104,6 +105,54 @@ TEST_F(SettingsWindow, LoadsTheSettingsAndSavesAllSevenKeysAndTheServerRoot) {
     EXPECT_EQ(IniText(), L"[config]\r\nAutomatically activate server at startup=0\r\nHome directory=" + home +
                              L"\r\nAllow create directory=1\r\nAllow delete=0\r\nAllow rename=0\r\n"
                              L"Allow download=1\r\nAllow upload=1\r\n");
+}
+
+// The width a check box needs for its box and its whole caption in its font.
+int NeededWidth(TxvCheckBox& box) {
+    HWND window = box.WindowHandle();
+    HDC dc = GetDC(window);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)));
+    SIZE text{};
+    GetTextExtentPoint32W(dc, box.Text().c_str(), static_cast<int>(box.Text().size()), &text);
+    SelectObject(dc, old);
+    ReleaseDC(window, dc);
+    return GetSystemMetrics(SM_CXMENUCHECK) + 6 + text.cx;  // box, gap, caption
+}
+
+TEST_F(SettingsWindow, CheckBoxesStayInsideTheirFrameWithTheirWholeCaptions) {
+    ShowSettings([](TForm& form) {
+        TForm3& settings = AsSettings(form);
+        constexpr int kFrame = 4;  // the frame line and its shadow
+        struct Frame {
+            TxvGroupBox* group;
+            std::vector<TxvCheckBox*> boxes;
+        };
+        for (const Frame& frame :
+             {Frame{settings.gbGeneral, {settings.chkAutomatically}},
+              Frame{settings.S, {settings.chkAllowCreateDir, settings.chkAllowDelete, settings.chkAllowRename,
+                                 settings.chkAllowDownload, settings.chkAllowUpload}}}) {
+            std::vector<RECT> taken;
+            for (TxvCheckBox* box : frame.boxes) {
+                SCOPED_TRACE(Narrow(box->Text()));
+                RECT r{static_cast<LONG>(box->Position()->X()), static_cast<LONG>(box->Position()->Y()), 0, 0};
+                r.right = r.left + box->Width();
+                r.bottom = r.top + box->Height();
+                EXPECT_GE(r.left, kFrame);
+                EXPECT_LE(r.right, frame.group->Width() - kFrame);
+                EXPECT_LE(r.bottom, frame.group->Height() - kFrame);
+                EXPECT_GE(box->Width(), NeededWidth(*box));
+                for (const RECT& other : taken) {
+                    RECT overlap;
+                    EXPECT_FALSE(IntersectRect(&overlap, &r, &other)) << "overlaps another box";
+                }
+                taken.push_back(r);
+            }
+        }
+        EXPECT_EQ(settings.chkAllowCreateDir->Position()->Y(), settings.chkAllowRename->Position()->Y());
+        EXPECT_EQ(settings.chkAllowDownload->Position()->Y(), settings.chkAllowUpload->Position()->Y());
+        EXPECT_GT(settings.chkAllowDownload->Position()->Y(), settings.chkAllowCreateDir->Position()->Y());
+        settings.btnCancel->Click();
+    });
 }
 
 TEST_F(SettingsWindow, CancelAndTheCloseBoxDiscardEveryChange) {

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
-#include <cwctype>
 #include <functional>
+#include <vector>
 
 #include "support/texthelpers.h"
 
@@ -78,10 +79,20 @@ TEST(TextHelpers, EditingAtPositions)
         {"MoveTextBlock to start", [](String& o) { return MoveTextBlock(L"abcdef", 2, 2, 1, o); }, 0, L"bcadef"},
         {"MoveTextBlock block past end", [](String& o) { return MoveTextBlock(L"abcdef", 5, 3, 1, o); }, -1, L""},
         {"MoveTextBlock target past end", [](String& o) { return MoveTextBlock(L"abcdef", 1, 2, 6, o); }, -1, L""},
+        {"MoveTextBlock largest count", [](String& o) { return MoveTextBlock(L"abcd", 2, INT_MAX, 4, o); }, -1, L""},
+        {"MoveTextBlock largest count, target inside",
+         [](String& o) { return MoveTextBlock(L"abc", 2, INT_MAX, 2, o); }, -1, L""},
+        {"MoveTextBlock largest count at start", [](String& o) { return MoveTextBlock(L"abc", 1, INT_MAX, 1, o); },
+         -1, L""},
+        {"MoveTextBlock largest target", [](String& o) { return MoveTextBlock(L"abc", 1, 2, INT_MAX, o); }, -1, L""},
         {"MoveTextBlockFromEnd", [](String& o) { return MoveTextBlockFromEnd(L"abcdef", 1, 2, 3, o); }, 0,
          L"abefcd"},
         {"MoveTextBlockFromEnd block past start", [](String& o) { return MoveTextBlockFromEnd(L"abcdef", 5, 3, 1, o); },
          -1, L""},
+        {"MoveTextBlockFromEnd largest count",
+         [](String& o) { return MoveTextBlockFromEnd(L"abc", 1, INT_MAX, 1, o); }, -1, L""},
+        {"MoveTextBlockFromEnd largest target",
+         [](String& o) { return MoveTextBlockFromEnd(L"abc", 1, 2, INT_MAX, o); }, -1, L""},
 
         {"PrependText", [](String& o) { return PrependText(L"b", L"a", o); }, 0, L"ab"},
         {"PrependText empty", [](String& o) { return PrependText(L"", L"a", o); }, -1, L""},
@@ -146,12 +157,29 @@ TEST(TextHelpers, CaseTestsAndTransforms)
     EXPECT_TRUE(HasLowerCase(L"ABc"));
     EXPECT_FALSE(HasLowerCase(L"AB1"));
 
+}
+
+TEST(TextHelpers, ToRandomCaseTakesOneValuePerLetterEvenGivesUpperCase)
+{
+    // Values in the order the letters ask for them; other characters take none.
+    std::vector<int> values = {2, 7, 0, -3, 4, 9};
+    std::size_t used = 0;
+    auto next = [&] { return values.at(used++); };
+    EXPECT_EQ(ToRandomCase(L"abc-D1e f", next), L"AbC-d1E f");
+    EXPECT_EQ(used, 6u);
+    used = 0;
+    EXPECT_EQ(ToRandomCase(L"", next), L"");
+    EXPECT_EQ(used, 0u);
+
+    // Without a source the values are rand()'s, in the same order.
     std::srand(7);
-    String random = ToRandomCase(L"abc-DEF");
-    EXPECT_EQ(SwapCase(SwapCase(random)), random);
-    String lowered = random;
-    for (auto& c : lowered) c = static_cast<wchar_t>(std::towlower(c));
-    EXPECT_EQ(lowered, L"abc-def");  // only the case of letters changes
+    values.clear();
+    for (int i = 0; i < 20; ++i) values.push_back(std::rand());
+    used = 0;
+    const String text = L"Hello, World! abcdefghij";
+    const String expected = ToRandomCase(text, next);
+    std::srand(7);
+    EXPECT_EQ(ToRandomCase(text), expected);
 }
 
 TEST(TextHelpers, CodeUnitsAbove255HaveNoClassAndKeepTheirCase)

@@ -65,11 +65,19 @@ TEST(ScrambledFile, StoredFormIsByteForByteTheXoredUtf8Text)
     EXPECT_EQ(ReadLikeTheServer(fixture, key), (std::vector<String>{L"A=1", L"B=2"}));
 }
 
-TEST(ScrambledFile, ScrambleKeyIsARealScramble)
+TEST(ScrambledFile, DefaultKeyHidesEveryByteOfTheText)
 {
-    // A zero key would store plain text.
-    EXPECT_NE(ScrambleKey, 0);
-    EXPECT_EQ(TXorKey{}.Value, ScrambleKey);
+    TempFolder folder;
+    TStringList lines;
+    Fill(lines, {L"A=1", L"B=2"});
+    const String path = folder.File(L"kelvara.dat");
+    ASSERT_EQ(SaveStringsXored(lines, path, TXorKey{}), 0);
+    const Bytes stored = ReadFileBytes(path);
+    ASSERT_EQ(stored.size(), TwoLinesPlain.size());
+    for (std::size_t i = 0; i < stored.size(); ++i) EXPECT_NE(stored[i], TwoLinesPlain[i]) << "byte " << i;
+    TStringList loaded;
+    EXPECT_EQ(LoadStringsXored(path, loaded, TXorKey{}), 0);
+    EXPECT_EQ(Lines(loaded), (std::vector<String>{L"A=1", L"B=2"}));
 }
 
 TEST(ScrambledFile, EmptyListIsTheMarkAlone)

@@ -1,0 +1,183 @@
+"""End-to-end cases of the whole installer: kelvara_setup.exe driven through
+its wizard windows like a person, for the current user and for all users,
+then the installed server serving an sftp client. Screenshots of every page
+go to e2e-screenshots/."""
+import shutil
+import time
+
+from e2elib import MAIN, check, unescape, wine_path
+
+MODE_PAGE = "Kelvara installer"
+LANGUAGE_PAGE = "Kelvara version 1.0"
+SETUP = "Setup Kelvara 1.0"
+PAYLOAD = b"wizard-installed server\r\n" * 4000
+
+
+class Setup:
+    """The folders an install touches, all inside the world's temporary folder."""
+
+    def __init__(self, world):
+        self.world = world
+        root = world.tmp / "machine"
+        self.pf = root / "pf"
+        self.local = root / "local"
+        self.user_desktop = root / "user" / "Desktop"
+        self.user_programs = root / "roaming" / "Microsoft" / "Windows" / "Start Menu" / "Programs"
+        self.public_desktop = root / "public" / "Desktop"
+        self.common_programs = root / "all" / "Microsoft" / "Windows" / "Start Menu" / "Programs"
+        for folder in (self.pf, self.local, self.user_desktop, self.user_programs, self.public_desktop,
+                       self.common_programs):
+            folder.mkdir(parents=True, exist_ok=True)
+        self.variables = [f"ProgramFiles={wine_path(self.pf)}", f"LOCALAPPDATA={wine_path(self.local)}",
+                          f"USERPROFILE={wine_path(root / 'user')}", f"APPDATA={wine_path(root / 'roaming')}",
+                          f"PUBLIC={wine_path(root / 'public')}", f"ALLUSERSPROFILE={wine_path(root / 'all')}"]
+        # The default ini's home directory.
+        (world.tmp / "prefix" / "drive_c" / "temp").mkdir(parents=True, exist_ok=True)
+        self.shots = []
+
+    def start(self):
+        shutil.copy(self.world.build / "kelvara_setup.exe", self.world.tmp / "kelvara_setup.exe")
+        self.world.driver.ok("spawn", wine_path(self.world.tmp / "kelvara_setup.exe"), wine_path(self.world.tmp),
+                             *self.variables)
+
+    def page(self, title, control, shot=None):
+        """Waits until the topmost window of that title holds the control (a page of its own)."""
+        self.world.driver.ok("wait", title, 60000, timeout=90)
+        end = time.time() + 30
+        while self.world.driver("enabled", title, control).startswith("error"):
+            check(time.time() < end, f"no '{control}' on '{title}'")
+            time.sleep(0.1)
+        if shot:
+            time.sleep(0.5)
+            self.shots.append(self.world.screenshot(title, shot))
+
+    def click(self, title, text):
+        self.world.driver.ok("click", title, text)
+
+    def through_to_folder_page(self, shots):
+        self.page(LANGUAGE_PAGE, "&Next", shots and "installer-page2-language")
+        self.click(LANGUAGE_PAGE, "&Next")
+        self.page(SETUP, "I &accept the agreement", shots and "installer-page3-agreement")
+        check(self.world.driver.ok("enabled", SETUP, "&Next") == "0", "Next usable before the agreement")
+        self.click(SETUP, "I &accept the agreement")
+        self.click(SETUP, "&Next")
+        self.page(SETUP, "&Browse", shots and "installer-page4-folder")
+
+    def through_to_finish(self, shots):
+        self.click(SETUP, "&Next")
+        self.page(SETUP, "Create a shortcut on the Desktop for Kelvara", shots and "installer-page5-shortcuts")
+        self.click(SETUP, "&Next")
+        self.page(SETUP, "&Install", shots and "installer-page6-summary")
+        self.click(SETUP, "&Install")
+        end = time.time() + 30
+        while not self.world.driver("enabled", SETUP, "&Install").startswith("error"):  # page 7 covers page 6
+            check(time.time() < end, "the install-run page did not open")
+            time.sleep(0.1)
+        end = time.time() + 60
+        while self.world.driver.ok("enabled", SETUP, "&Next") != "1":
+            check(time.time() < end, "the install run did not finish")
+            time.sleep(0.2)
+        if shots:
+            time.sleep(0.5)
+            self.shots.append(self.world.screenshot(SETUP, "installer-page7-run"))
+        self.click(SETUP, "&Next")
+        self.page(SETUP, "&Finish", shots and "installer-page8-finish")
+
+    def check_installed(self, folder, desktop, programs):
+        for name in ("kelvara.exe", "uninstall.exe", "kelvara.chm", "kelvara.dat", "uninstall.dat"):
+            check((folder / name).is_file(), f"no {name} in {folder}")
+        inis = [str(p) for p in self.world.tmp.rglob("kelvara.ini")]
+        check((self.local / "Kelvara" / "kelvara.ini").is_file(), f"no ini in {self.local}; inis: {inis}")
+        for link in (desktop / "Kelvara.lnk", programs / "Kelvara.lnk", programs / "Uninstall Kelvara.lnk"):
+            check(link.is_file(), f"no shortcut {link}")
+
+
+def install_with_defaults(driver, launch):
+    """Clicks a current-user install through with the default choices (no screenshots)."""
+    def wait(title, control):
+        driver.ok("wait", title, 60000, timeout=90)
+        end = time.time() + 30
+        while driver("enabled", title, control).startswith("error"):
+            check(time.time() < end, f"no '{control}' on '{title}'")
+            time.sleep(0.1)
+
+    wait(MODE_PAGE, "Install for &me only")
+    driver.ok("click", MODE_PAGE, "Install for &me only")
+    wait(LANGUAGE_PAGE, "&Next")
+    driver.ok("click", LANGUAGE_PAGE, "&Next")
+    wait(SETUP, "I &accept the agreement")
+    driver.ok("click", SETUP, "I &accept the agreement")
+    driver.ok("click", SETUP, "&Next")
+    wait(SETUP, "&Browse")
+    driver.ok("click", SETUP, "&Next")
+    wait(SETUP, "Create a shortcut on the Desktop for Kelvara")
+    driver.ok("click", SETUP, "&Next")
+    wait(SETUP, "&Install")
+    driver.ok("click", SETUP, "&Install")
+    end = time.time() + 120
+    while driver("enabled", SETUP, "&Next") != "ok 1" or not driver("enabled", SETUP, "&Install").startswith("error"):
+        check(time.time() < end, "the install run did not finish")
+        time.sleep(0.2)
+    driver.ok("click", SETUP, "&Next")
+    wait(SETUP, "&Finish")
+    driver.ok("check", SETUP, "Launch Kelvara 1.0 once this installer has finished", 1 if launch else 0)
+    driver.ok("click", SETUP, "&Finish")
+
+
+def serve_and_transfer(world):
+    """Start in the installed server, then an OpenSSH upload and download."""
+    world.start_server()
+    source = world.tmp / "upload.bin"
+    source.write_bytes(PAYLOAD)
+    code, output = world.openssh([f"put {source} up.bin", f"get up.bin {world.tmp / 'down.bin'}"])
+    check(code == 0, f"sftp failed: {output}")
+    check((world.tmp / "prefix" / "drive_c" / "temp" / "up.bin").read_bytes() == PAYLOAD, "upload differs")
+    check((world.tmp / "down.bin").read_bytes() == PAYLOAD, "download differs")
+
+
+def case_wizard_current_user(world):
+    """Every page as a person sees it; Finish starts the installed server."""
+    world.draw_frames()
+    setup = Setup(world)
+    setup.start()
+    setup.page(MODE_PAGE, "Install for &me only", "installer-page1-mode")
+    setup.click(MODE_PAGE, "Install for &me only")
+    setup.through_to_folder_page(True)
+    folder = setup.local / "Kelvara"
+    shown = unescape(world.driver.ok("gettext", SETUP, "Edit", 0))
+    check(shown == wine_path(folder), f"the current user's folder: {shown}")
+    setup.through_to_finish(True)
+    setup.click(SETUP, "&Finish")
+    check(world.exit_code() == 0, "the installer's exit code after Finish")
+    world.driver.ok("wait", MAIN, 60000, timeout=90)
+    setup.check_installed(folder, setup.user_desktop, setup.user_programs)
+    serve_and_transfer(world)
+    for shot in setup.shots:
+        check(shot.stat().st_size > 2000, f"{shot} looks empty")
+        print(f"screenshot: {shot}")
+
+
+def case_wizard_all_users(world):
+    """Page 1 starts the installer again with "//allusers"; it carries on at page 2.
+    Wine gives the elevated copy its own ProgramFiles, so it installs into the
+    prefix's Program Files; the other folders come from the environment."""
+    world.draw_frames()
+    setup = Setup(world)
+    setup.start()
+    setup.page(MODE_PAGE, "Install for &all users (recommended)")
+    setup.click(MODE_PAGE, "Install for &all users (recommended)")
+    check(world.exit_code() == 0, "the first installer's exit code")
+    setup.through_to_folder_page(False)
+    drive = world.tmp / "prefix" / "drive_c"
+    folder = drive / "Program Files" / "Kelvara"
+    shown = unescape(world.driver.ok("gettext", SETUP, "Edit", 0))
+    check(shown == "C:\\Program Files\\Kelvara", f"the all-users folder: {shown}")
+    check(world.driver.ok("enabled", SETUP, "&Browse") == "1", "Browse disabled for all users")
+    setup.through_to_finish(False)
+    world.driver.ok("check", SETUP, "Launch Kelvara 1.0 once this installer has finished", 0)
+    setup.click(SETUP, "&Finish")
+    world.driver.ok("gone", SETUP, 30000, timeout=60)
+    setup.check_installed(folder, setup.public_desktop, setup.common_programs)
+    world.driver.ok("spawn", wine_path(folder / "kelvara.exe"), wine_path(folder))
+    world.driver.ok("wait", MAIN, 60000, timeout=90)
+    serve_and_transfer(world)

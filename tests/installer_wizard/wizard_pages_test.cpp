@@ -1,0 +1,196 @@
+// One page at a time, each in a copy of this program: every way of leaving
+// pages 1 to 6 with its exit code, page 1's all-users start through the
+// shell, and Finish with and without the program.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "framework/ioutils.h"
+#include "installer/Unit1.h"
+#include "installer/Unit2.h"
+#include "installer/Unit3.h"
+#include "installer/Unit4.h"
+#include "installer/Unit5.h"
+#include "installer/Unit7.h"
+#include "installer/commandline.h"
+#include "installer/installsettings.h"
+#include "tests/installer_wizard/wizard_support.h"
+
+namespace {
+
+using Reports = std::map<std::string, std::string>;
+
+// --- leaving pages 1 to 6 --------------------------------------------------
+struct LeaveCase {
+    const char* name;
+    std::function<TForm*()> open;
+    std::function<void(TForm&)> leave;
+};
+
+void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.name; }
+
+template <class TPage>
+std::function<TForm*()> Page() {
+    return [] { return new TPage(Application); };
+}
+
+template <class TPage>
+std::function<void(TForm&)> ClickExit() {
+    return [](TForm& form) { dynamic_cast<TPage&>(form).btnExit->Click(); };
+}
+
+std::function<void(TForm&)> PressClose() {
+    return [](TForm& form) { testseam::PressCloseBox(form); };
+}
+
+class LeavingAPage : public ::testing::TestWithParam<LeaveCase> {};
+
+TEST_P(LeavingAPage, EndsTheInstallerWithExitCodeZeroAndWritesNothing) {
+    if (!InChildProcess()) {
+        WizardFolder folder;
+        ChildResult child = folder.RunChild();
+        EXPECT_EQ(child.exitCode, 0) << child.output;
+        EXPECT_EQ(folder.Reports.count("returned"), 0u) << child.output;
+        EXPECT_FALSE(DirectoryExists(folder / L"localappdata\\Kelvara"));
+        return;
+    }
+    StartChildInstaller();
+    const LeaveCase& c = GetParam();
+    TForm* page = c.open();
+    testseam::PushFormHandler(c.leave);
+    page->ShowModal();
+    // Only a page that was left by Back may return here.
+    Report("returned", true);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, LeavingAPage,
+    ::testing::Values(LeaveCase{"Page1Exit", Page<TForm1>(), ClickExit<TForm1>()},
+                      LeaveCase{"Page1Close", Page<TForm1>(), PressClose()},
+                      LeaveCase{"Page2Exit", Page<TForm2>(), ClickExit<TForm2>()},
+                      LeaveCase{"Page2Close", Page<TForm2>(), PressClose()},
+                      LeaveCase{"Page3Exit", Page<TForm3>(), ClickExit<TForm3>()},
+                      LeaveCase{"Page3Close", Page<TForm3>(), PressClose()},
+                      LeaveCase{"Page4Exit", Page<TForm4>(), ClickExit<TForm4>()},
+                      LeaveCase{"Page4Close", Page<TForm4>(), PressClose()},
+                      LeaveCase{"Page5Exit", Page<TForm5>(), ClickExit<TForm5>()},
+                      LeaveCase{"Page5Close", Page<TForm5>(), PressClose()},
+                      LeaveCase{"Page6Exit", Page<TForm6>(), ClickExit<TForm6>()},
+                      LeaveCase{"Page6Close", Page<TForm6>(), PressClose()}),
+    [](const ::testing::TestParamInfo<LeaveCase>& info) { return std::string(info.param.name); });
+
+// --- page 1: all users through the shell ------------------------------------
+struct ShellCall {
+    String verb, file, parameters;
+    int show = 0;
+};
+
+testseam::ShellExecuteFn RecordingShell(HINSTANCE result) {
+    return [result](HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR, INT show) {
+        Report("shell", String(verb ? verb : L"") + L"|" + (file ? file : L"") + L"|" +
+                            (parameters ? parameters : L"") + L"|" + std::to_wstring(show));
+        return result;
+    };
+}
+
+TEST(InstallModePage, AllUsersStartsTheInstallerElevatedAndEnds) {
+    if (!InChildProcess()) {
+        WizardFolder folder;
+        ChildResult child = folder.RunChild();
+        EXPECT_EQ(child.exitCode, 0) << child.output;
+        EXPECT_EQ(folder.Reports["shell"], "runas|" + folder.Reports["self"] + "|//allusers|1");
+        return;
+    }
+    StartChildInstaller();
+    testseam::ScopedShellExecute shell(RecordingShell(reinterpret_cast<HINSTANCE>(42)));
+    Report("self", ParamStr(0));
+    Form1 = new TForm1(Application);
+    Application->SetMainForm(Form1);
+    Form1->Show();
+    Form1->actionInstallForAllUsers->Execute();
+    Application->ProcessMessages();
+    Report("returned", true);
+}
+
+TEST(InstallModePage, DeclinedElevationShowsTheShellBoxAndThePageStays) {
+    if (!InChildProcess()) {
+        WizardFolder folder;
+        ChildResult child = folder.RunChild();
+        EXPECT_EQ(child.exitCode, 0) << child.output;
+        EXPECT_EQ(folder.Reports["box"], "Shellexecute error runas " + folder.Reports["self"]);
+        EXPECT_EQ(folder.Reports["visible"], "1");
+        EXPECT_EQ(folder.Reports["allusers"], "0");
+        return;
+    }
+    StartChildInstaller();
+    // ERROR_CANCELLED arrives from ShellExecute as SE_ERR_ACCESSDENIED.
+    testseam::ScopedShellExecute shell(RecordingShell(reinterpret_cast<HINSTANCE>(SE_ERR_ACCESSDENIED)));
+    Report("self", ParamStr(0));
+    Form1 = new TForm1(Application);
+    Application->SetMainForm(Form1);
+    Form1->Show();
+    AnswerBox("box", L"&Ok");
+    Form1->actionInstallForAllUsers->Execute();
+    Report("visible", Form1->Visible());
+    Report("allusers", InstallSettings->GetAllUsers());
+    Form1->btnExit->Click();
+}
+
+// --- page 8: Finish -------------------------------------------------------------
+struct FinishCase {
+    const char* name;
+    bool launch;
+    bool programExists;
+    HINSTANCE shellResult;
+    int exitCode;
+    const char* box;  // the box text after the program path; nullptr: no box
+    bool shellCalled;
+};
+
+void PrintTo(const FinishCase& c, std::ostream* os) { *os << c.name; }
+
+class FinishPage : public ::testing::TestWithParam<FinishCase> {};
+
+TEST_P(FinishPage, EndsWithTheExitCodeOfWhatHappened) {
+    const FinishCase& c = GetParam();
+    if (!InChildProcess()) {
+        WizardFolder folder;
+        ChildResult child = folder.RunChild();
+        EXPECT_EQ(child.exitCode, c.exitCode) << child.output;
+        const String program = folder / L"programs\\Kelvara\\kelvara.exe";
+        if (c.box) {
+            EXPECT_EQ(folder.Reports["box"], std::string(c.programExists ? "Error running " : "Not exists ") +
+                                                 Narrow(program) + c.box);
+        } else {
+            EXPECT_EQ(folder.Reports.count("box"), 0u);
+        }
+        if (c.shellCalled) EXPECT_EQ(folder.Reports["shell"], "open|" + Narrow(program) + "||1");
+        else EXPECT_EQ(folder.Reports.count("shell"), 0u);
+        return;
+    }
+    StartChildInstaller();
+    const String program = ChildFolder(L"programs\\Kelvara\\kelvara.exe");
+    CreateDirectoryW(ChildFolder(L"programs\\Kelvara").c_str(), nullptr);
+    if (c.programExists) std::ofstream(program.c_str()) << "MZ";
+    InstallSettings->SetLaunchInfo(program);
+    testseam::ScopedShellExecute shell(RecordingShell(c.shellResult));
+    auto* page = new TForm8(Application);
+    testseam::PushFormHandler([&c](TForm& form) {
+        auto& finish = dynamic_cast<TForm8&>(form);
+        finish.CheckBoxLaunch->SetIsChecked(c.launch);
+        if (c.box) AnswerBox("box", L"&Ok");
+        finish.btnFinish->Click();
+    });
+    page->ShowModal();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FinishPage,
+    ::testing::Values(FinishCase{"NotTicked", false, true, nullptr, 0, nullptr, false},
+                      FinishCase{"Started", true, true, reinterpret_cast<HINSTANCE>(42), 0, nullptr, true},
+                      FinishCase{"ShellFails", true, true, reinterpret_cast<HINSTANCE>(SE_ERR_NOASSOC), -1, "", true},
+                      FinishCase{"ProgramMissing", true, false, reinterpret_cast<HINSTANCE>(42), -1, " to run it",
+                                 false}),
+    [](const ::testing::TestParamInfo<FinishCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
