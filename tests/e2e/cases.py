@@ -4,7 +4,7 @@ import shutil
 import subprocess
 import time
 
-from e2elib import IP_WINDOW, MAIN, SETTINGS, Failure, Skip, check, unescape, wine_path
+from e2elib import IP_WINDOW, MAIN, SETTINGS, Failure, check, unescape, wine_path
 
 PAYLOAD = os.urandom(200_000) + "Ünïcødé text\r\n".encode() * 50
 
@@ -355,38 +355,59 @@ def case_uninstall_without_log(world):
     check((folder / "uninstall.exe").exists(), "the uninstaller went")
 
 
-def check_after_setup(world, folder, lines, all_users):
+def check_after_setup(world, folder, lines, settings, shortcuts):
     """The removal of a real install: every record done, nothing left behind."""
     check(lines[-1] == "The uninstallation process has ended", f"removal lines {lines}")
     check(not any("cannot be deleted" in line or "not exists" in line for line in lines), f"removal lines {lines}")
-    shortcuts = [world.unix_path(line.split(": ", 1)[1]) for line in lines if line.startswith("The lnk file deleted: ")]
-    check(len(shortcuts) == (3 if all_users else 0), f"removal lines {lines}")
-    for shortcut in shortcuts:
-        check(not shortcut.exists(), f"shortcut left: {shortcut}")
+    links = [world.unix_path(line.split(": ", 1)[1]) for line in lines if line.startswith("The lnk file deleted: ")]
+    check(len(links) == shortcuts, f"removal lines {lines}")
+    for link in links:
+        check(not link.exists(), f"shortcut left: {link}")
     check(not folder.exists() or list(folder.iterdir()) == [], f"left in the folder: {list(folder.iterdir())}")
-    check(not (world.appdata / "Kelvara" / "kelvara.ini").exists(), "the ini is still there")
+    check(not (settings / "kelvara.ini").exists(), "the ini is still there")
+
+
+def install_with_setup(world, all_users):
+    """kelvara_setup.exe through its wizard with the default choices (both
+    shortcuts), without starting the server. Returns the installation folder
+    and the per-user settings folder."""
+    from wizard_cases import MODE_PAGE, SETUP, Setup
+    setup = Setup(world)
+    setup.start()
+    mode = "Install for &all users (recommended)" if all_users else "Install for &me only"
+    setup.page(MODE_PAGE, mode)
+    setup.click(MODE_PAGE, mode)
+    if all_users:
+        check(world.exit_code() == 0, "the first installer's exit code")
+    setup.through_to_folder_page(False)
+    setup.through_to_finish(False)
+    world.driver.ok("check", SETUP, "Launch Kelvara 1.0 once this installer has finished", 0)
+    setup.click(SETUP, "&Finish")
+    world.driver.ok("gone", SETUP, 30000, timeout=60)
+    settings = setup.local / "Kelvara"
+    folder = world.tmp / "prefix" / "drive_c" / "Program Files" / "Kelvara" if all_users else settings
+    check((folder / "uninstall.exe").read_bytes() == (world.build / "installer_payload" / "uninstall.exe").read_bytes(),
+          "the installed uninstaller is not this build's")
+    return folder, settings
 
 
 def case_uninstall_after_setup_current_user(world):
-    """kelvara_setup.exe for the current user, then uninstall.exe."""
-    folder = world.install_with_setup(all_users=False)
-    check((folder / "uninstall.exe").exists() and (world.appdata / "Kelvara" / "kelvara.ini").exists(),
-          f"installed: {list(folder.iterdir())}")
-    check_after_setup(world, folder, world.uninstall(folder), False)
+    """kelvara_setup.exe for the current user, then the uninstaller it installed."""
+    folder, settings = install_with_setup(world, all_users=False)
+    check_after_setup(world, folder, world.uninstall(folder), settings, 3)
 
 
 def case_uninstall_after_setup_all_users(world):
-    """kelvara_setup.exe for all users with both shortcuts, then uninstall.exe."""
-    folder = world.install_with_setup(all_users=True)
-    check_after_setup(world, folder, world.uninstall(folder), True)
-    check((world.appdata / "Kelvara").is_dir(), "the per-user settings folder went")
+    """kelvara_setup.exe for all users, then the uninstaller it installed: the
+    per-user settings folder stays, emptied of its ini."""
+    folder, settings = install_with_setup(world, all_users=True)
+    check_after_setup(world, folder, world.uninstall(folder), settings, 3)
+    check(settings.is_dir() and list(settings.iterdir()) == [], "the per-user settings folder")
 
 
 def install_with_install_run(world, all_users):
     """A real install by the installer's install run (installrun.exe: page 7
     with this build's carried files, the uninstaller among them)."""
-    if not (world.build / "installrun.exe").exists():
-        raise Skip("no installrun.exe in this build")
     from installer_cases import SUCCESS, Install
     setup = Install(world)
     root = world.tmp / "setup"
@@ -400,11 +421,11 @@ def install_with_install_run(world, all_users):
 def case_uninstall_after_install_run_current_user(world):
     """Installed for the current user without shortcuts by the install run, then uninstall.exe."""
     folder = install_with_install_run(world, all_users=False)
-    check_after_setup(world, folder, world.uninstall(folder), False)
+    check_after_setup(world, folder, world.uninstall(folder), world.appdata / "Kelvara", 0)
 
 
 def case_uninstall_after_install_run_all_users(world):
     """Installed for all users with both shortcuts by the install run, then uninstall.exe."""
     folder = install_with_install_run(world, all_users=True)
-    check_after_setup(world, folder, world.uninstall(folder), True)
+    check_after_setup(world, folder, world.uninstall(folder), world.appdata / "Kelvara", 3)
     check((world.appdata / "Kelvara").is_dir(), "the per-user settings folder went")

@@ -39,10 +39,6 @@ class Failure(AssertionError):
     pass
 
 
-class Skip(Exception):
-    """The case cannot run in this build; run_e2e reports it as skipped."""
-
-
 def check(condition, message):
     if not condition:
         raise Failure(message)
@@ -301,59 +297,6 @@ class World:
                 lines.append(f"LNKFILE={wine_path(shortcut)}")
         lines += ["FILE=kelvara.dat", f"REGKEYHOME={scope};Software\\Kelvara", f"DIRECTORY={directory}"]
         self.write_scrambled(folder / "uninstall.dat", lines)
-        return folder
-
-    def install_with_setup(self, all_users):
-        """Installs with the built kelvara_setup.exe through its wizard, as a
-        person does: all users into a folder of this world (with both
-        shortcut choices), or the current user into LOCALAPPDATA (without).
-        Returns the installation folder."""
-        setup = self.build / "kelvara_setup.exe"
-        if not setup.exists():
-            raise Skip("no kelvara_setup.exe in this build")
-        d = self.driver
-        d.ok("spawn", wine_path(setup), wine_path(self.build), f"LOCALAPPDATA={wine_path(self.appdata)}")
-        mode = "Install for &all users (recommended)" if all_users else "Install for &me only"
-        if not d("wait", "Kelvara installer", 15000, timeout=60).startswith("ok") or \
-                not d("enabled", "Kelvara installer", mode).startswith("ok"):
-            raise Skip("this build's kelvara_setup.exe has no wizard")
-        d.ok("click", "Kelvara installer", mode)  # all users: the elevated copy opens page 2
-        d.ok("wait", "Kelvara version 1.0", 60000, timeout=90)
-        d.ok("click", "Kelvara version 1.0", "&Next")
-        page = "Setup Kelvara 1.0"
-
-        def on_page(*command):
-            end = time.time() + 30
-            while not (answer := d(*command)).startswith("ok"):
-                check(time.time() < end, f"{command}: {answer}")
-                time.sleep(0.3)
-
-        on_page("check", page, "I &accept the agreement", 1)
-        d.ok("click", page, "&Next")
-        if all_users:
-            folder = self.tmp / "Program Files" / "Kelvara"
-            folder.parent.mkdir()  # the installer creates one folder level
-            on_page("settext", page, "Edit", 0, wine_path(folder))
-        else:
-            folder = self.appdata / "Kelvara"
-            on_page("gettext", page, "Edit", 0)
-        d.ok("click", page, "&Next")
-        if not all_users:  # the settings folder exists already: go on
-            d.ok("wait", "Kelvara", 15000)
-            d.ok("click", "Kelvara", "&Yes")
-        for text in ("Create a shortcut on the Desktop for Kelvara",
-                     "Creates a shortcut for Kelvara directly in the Start Menu's programs list"):
-            on_page("check", page, text, 1 if all_users else 0)
-        d.ok("click", page, "&Next")
-        on_page("click", page, "&Install")
-        end = time.time() + 120
-        while d("enabled", page, "&Next") != "ok 1":  # page 7 enables Next after its run
-            check(time.time() < end, "the install run did not end")
-            time.sleep(0.5)
-        d.ok("click", page, "&Next")
-        on_page("check", page, "Launch Kelvara 1.0 once this installer has finished", 0)
-        d.ok("click", page, "&Finish")
-        check(self.exit_code(60000) == 0, "the installer's exit code")
         return folder
 
     def unix_path(self, windows_path):

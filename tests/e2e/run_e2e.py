@@ -49,7 +49,7 @@ def main():
     import cases
     import installer_cases
     import wizard_cases
-    from e2elib import Failure, Skip, World
+    from e2elib import Failure, World
 
     case = None
     for module in (cases, installer_cases, wizard_cases):
@@ -66,9 +66,6 @@ def main():
         case(world)
         print(f"PASS {args.case}")
         return 0
-    except Skip as skip:
-        print(f"SKIP {args.case}: {skip}")
-        return SKIP
     except Failure as failure:
         print(f"FAIL {args.case}: {failure}")
         return 1
