@@ -12,6 +12,7 @@
 #include "sftpkit/ipfcertmgr.h"
 #include "sftpkit/ipfsftpserver.h"
 #include "sftpkit/ipwipinfo.h"
+#include "sftpkit/ssh_text.h"
 #include "support/aboutbox.h"
 #include "support/msgbox.h"
 #include "support/shellrun.h"
@@ -20,8 +21,10 @@ namespace {
 
 // SSH_FX_PERMISSION_DENIED: the answer to a refused operation.
 constexpr int kPermissionDenied = 3;
-// The SFTP open flag for reading alone: every other value is an upload.
-constexpr int kOpenReadOnly = 1;
+// SFTP open flags: an open that can read is a download, one that can write
+// (or create or empty the file) an upload; one that does both is both.
+constexpr int kOpenRead = 0x01;
+constexpr int kOpenWriting = 0x02 | 0x04 | 0x08 | 0x10;  // WRITE, APPEND, CREAT, TRUNC
 
 const wchar_t kCertificateFile[] = L"default.cer";
 const wchar_t kCertificateSubject[] = L"CN=Kelvara";
@@ -215,7 +218,26 @@ void TForm1::BindServerEvents() {
         std::bind(&TForm1::ipfSFTPServerSSHUserAuthRequest, this, _1, _2, _3, _4, _5, _6, _7, _8, _9, _10, _11);
 }
 
-void TForm1::Log(const String& line) { pMemoInfo->Lines()->Add(line); }
+namespace {
+
+// The log keeps the most recent lines, so a server left running for weeks
+// (or a flooding client) cannot make it grow without end. It drops the
+// oldest lines a block at a time: each drop redraws the whole memo.
+constexpr int kMaxLogLines = 20000;
+constexpr int kLogLinesDropped = 2000;
+
+}  // namespace
+
+void TForm1::Log(const String& line) {
+    auto* lines = pMemoInfo->Lines();
+    if (lines->Count() >= kMaxLogLines) {
+        lines->BeginUpdate();
+        for (int i = 0; i < kLogLinesDropped; ++i) lines->Delete(0);
+        lines->EndUpdate();
+    }
+    // Users and paths are the client's text: one line each, of a sane length.
+    lines->Add(LogSafeText(line));
+}
 
 void TForm1::FormCreate(TObject* /*Sender*/) {
     pMemoInfo->Lines()->Clear();
@@ -387,13 +409,14 @@ void TForm1::ipfSFTPServerFileOpen(TObject* /*Sender*/, int /*ConnectionId*/, co
                                    std::int64_t /*FileMTime*/, int /*FileAttribBits*/,
                                    int /*FileAttribBitsValid*/, const String& /*OtherAttributes*/,
                                    String& /*Handle*/, bool /*BeforeExec*/, int& StatusCode) {
-    bool download = Flags == kOpenReadOnly;
-    bool allowed = download ? AppSettings->GetAllowDownload() : AppSettings->GetAllowUpload();
-    if (!allowed) {
+    bool reads = (Flags & kOpenRead) != 0;
+    // Flags that neither read nor write stay uploads, as before.
+    bool writes = (Flags & kOpenWriting) != 0 || !reads;
+    if ((reads && !AppSettings->GetAllowDownload()) || (writes && !AppSettings->GetAllowUpload())) {
         StatusCode = kPermissionDenied;
         return;
     }
-    Log(User + (download ? L" is downloading " : L" is uploading ") + Path);
+    Log(User + (writes ? L" is uploading " : L" is downloading ") + Path);
 }
 
 void TForm1::ipfSFTPServerFileClose(TObject* /*Sender*/, int /*ConnectionId*/, const String& User,

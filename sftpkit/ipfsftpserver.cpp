@@ -1,9 +1,14 @@
 #include "sftpkit/ipfsftpserver.h"
 
 #include "sftpkit/ssh_server.h"
+#include "sftpkit/ssh_text.h"
 #include "sftpkit/ui_dispatcher.h"
 
 namespace {
+
+// Status and log lines one connection may have waiting for this thread. Its
+// ordinary lines are a handful; a connection that outruns this is closed.
+constexpr int kMaxWaitingLines = 256;
 
 // The attribute fields of the DirCreate and FileOpen events.
 struct EventAttributes {
@@ -141,32 +146,53 @@ SshAuthAnswer TipfSFTPServer::UserAuthRequest(const SshAuthRequest& request, con
     return *answer;
 }
 
-void TipfSFTPServer::SshStatus(int connectionId, const std::wstring& message) {
-    dispatcher_->Post([this, connectionId, message] {
+bool TipfSFTPServer::PostLine(int connectionId, std::function<void()> raise) {
+    {
+        std::lock_guard lock(linesMutex_);
+        int& waiting = waitingLines_[connectionId];
+        if (waiting >= kMaxWaitingLines) {
+            return false;
+        }
+        ++waiting;
+    }
+    dispatcher_->Post([this, connectionId, raise = std::move(raise)] {
+        {
+            std::lock_guard lock(linesMutex_);
+            if (--waitingLines_[connectionId] == 0) {
+                waitingLines_.erase(connectionId);
+            }
+        }
+        raise();
+    });
+    return true;
+}
+
+bool TipfSFTPServer::SshStatus(int connectionId, const std::wstring& message) {
+    return PostLine(connectionId, [this, connectionId, line = LogSafeText(message)] {
         if (OnSSHStatus) {
-            OnSSHStatus(this, connectionId, message);
+            OnSSHStatus(this, connectionId, line);
         }
     });
 }
 
-void TipfSFTPServer::Log(int connectionId, int logLevel, const std::wstring& message, const std::wstring& logType) {
-    dispatcher_->Post([this, connectionId, logLevel, message, logType] {
+bool TipfSFTPServer::Log(int connectionId, int logLevel, const std::wstring& message, const std::wstring& logType) {
+    return PostLine(connectionId, [this, connectionId, logLevel, line = LogSafeText(message), logType] {
         if (OnLog) {
-            OnLog(this, connectionId, logLevel, message, logType);
+            OnLog(this, connectionId, logLevel, line, logType);
         }
     });
 }
 
-void TipfSFTPServer::Error(int connectionId, int errorCode, const std::wstring& description) {
-    dispatcher_->Post([this, connectionId, errorCode, description] {
+void TipfSFTPServer::Error(int connectionId, int errorCode, const std::wstring& text) {
+    dispatcher_->Post([this, connectionId, errorCode, description = LogSafeText(text)] {
         if (OnError) {
             OnError(this, connectionId, errorCode, description);
         }
     });
 }
 
-void TipfSFTPServer::Disconnected(int connectionId, int statusCode, const std::wstring& description) {
-    dispatcher_->Post([this, connectionId, statusCode, description] {
+void TipfSFTPServer::Disconnected(int connectionId, int statusCode, const std::wstring& text) {
+    dispatcher_->Post([this, connectionId, statusCode, description = LogSafeText(text)] {
         if (OnDisconnected) {
             OnDisconnected(this, connectionId, statusCode, description);
         }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -108,8 +109,8 @@ private:
                                           const AbortFlag& abort) override;
     std::optional<SshHostKeyChoice> Connected(int connectionId, Deadline deadline, const AbortFlag& abort) override;
     SshAuthAnswer UserAuthRequest(const SshAuthRequest& request, const AbortFlag& abort) override;
-    void SshStatus(int connectionId, const std::wstring& message) override;
-    void Log(int connectionId, int logLevel, const std::wstring& message, const std::wstring& logType) override;
+    bool SshStatus(int connectionId, const std::wstring& message) override;
+    bool Log(int connectionId, int logLevel, const std::wstring& message, const std::wstring& logType) override;
     void Error(int connectionId, int errorCode, const std::wstring& description) override;
     void Disconnected(int connectionId, int statusCode, const std::wstring& description) override;
     int DirCreate(int connectionId, const std::wstring& user, const std::wstring& path,
@@ -126,6 +127,9 @@ private:
                    const std::wstring& handle) override;
     std::wstring CurrentRootDirectory() override;
 
+    // Queues a status or log line unless the connection has too many waiting.
+    bool PostLine(int connectionId, std::function<void()> raise);
+
     int AskStatus(const std::function<void(int& status)>& handler, const AbortFlag& abort);
 
     String defaultAuthMethods_ = L"password,publickey";
@@ -137,6 +141,9 @@ private:
         L"chacha20-poly1305@openssh.com";
     int localPort_ = 22;
     std::chrono::milliseconds connectionEventWait_{20000};
+
+    std::mutex linesMutex_;
+    std::map<int, int> waitingLines_;  // per connection id, lines queued but not yet raised
 
     mutable std::mutex rootMutex_;
     String rootDirectory_;

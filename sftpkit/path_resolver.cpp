@@ -167,19 +167,45 @@ int PathResolver::OpenChecked(const ResolvedPath& path, DWORD access, DWORD flag
 }
 
 int PathResolver::CheckParent(const ResolvedPath& path) const {
+    ParentFolder parent;
+    return OpenParent(path, parent);
+}
+
+int PathResolver::OpenParent(const ResolvedPath& path, ParentFolder& out) const {
+    out.handle.Reset();
     if (rootStatus_ != SftpStatusOk) return rootStatus_;
     if (path.isRoot) return SftpStatusPermissionDenied;
+    size_t cut = path.fullPath.find_last_of(L'\\');
+    out.name = path.fullPath.substr(cut + 1);
+    out.path = path.fullPath.substr(0, cut);
+    if (out.path.ends_with(L':')) out.path.push_back(L'\\');
     ResolvedPath parent;
-    parent.fullPath = path.fullPath.substr(0, path.fullPath.find_last_of(L'\\'));
-    if (parent.fullPath.ends_with(L':')) parent.fullPath.push_back(L'\\');
+    parent.fullPath = out.path;
     WinHandle h;
-    int status = OpenChecked(parent, FILE_READ_ATTRIBUTES, 0, h);
+    int status = OpenChecked(parent, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, 0, h);
     if (status != SftpStatusOk) return status;
     FILE_BASIC_INFO basic{};
     if (!GetFileInformationByHandleEx(h.get(), FileBasicInfo, &basic, sizeof basic)) {
         return StatusFromWin32(GetLastError());
     }
-    return (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? SftpStatusOk : SftpStatusNoSuchFile;
+    if (!(basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return SftpStatusNoSuchFile;
+    out.handle = std::move(h);
+    return SftpStatusOk;
+}
+
+int PathResolver::OpenInParent(const ParentFolder& parent, ACCESS_MASK access, ULONG options,
+                               WinHandle& out) const {
+    WinHandle h;
+    int status = OpenRelative(parent.handle.get(), parent.name, access, FILE_OPEN, options, h);
+    if (status != SftpStatusOk) return status;
+    // A link as the last component is checked by where it leads. Wine records
+    // the object's path as the folder's path at its opening plus the name, so
+    // that path must still lead to the folder for the check to mean anything.
+    if (!PathStillLeadsTo(parent.path, 0, parent.handle.get()) || !Contains(h.get())) {
+        return SftpStatusPermissionDenied;
+    }
+    out = std::move(h);
+    return SftpStatusOk;
 }
 
 }  // namespace sftp

@@ -17,6 +17,15 @@ struct ResolvedPath {
     bool isRoot = false;
 };
 
+// The folder that holds a path's last component, opened and checked to lie
+// inside the root. Work on the name goes through this handle, so a folder
+// swapped for a link after the check cannot lead it elsewhere.
+struct ParentFolder {
+    WinHandle handle;
+    std::wstring path;  // the folder's Win32 path, as resolved
+    std::wstring name;  // the last component
+};
+
 // True when `name` may be one component of a path below the root.
 bool IsAcceptableName(std::wstring_view name);
 
@@ -36,6 +45,10 @@ public:
     int OpenChecked(const ResolvedPath& path, DWORD access, DWORD flags, WinHandle& out) const;
     // The folder that would hold `path` exists and lies inside the root.
     int CheckParent(const ResolvedPath& path) const;
+    int OpenParent(const ResolvedPath& path, ParentFolder& out) const;
+    // Opens the existing name inside `parent` (links followed) and refuses
+    // it when it lies outside the root. `options` as for OpenRelative.
+    int OpenInParent(const ParentFolder& parent, ACCESS_MASK access, ULONG options, WinHandle& out) const;
 
 private:
     int rootStatus_ = SftpStatusPermissionDenied;

@@ -97,6 +97,9 @@ struct SftpLimits {
     uint32_t maxReadWrite = 261120;           // longest READ reply / WRITE data
     uint32_t maxHandles = 256;                // open handles per session
     uint32_t maxCoalesce = 4 * 1024 * 1024;   // one ReadFile/WriteFile for pipelined requests
+    // Furthest a WRITE may start past the end of the file: a write far beyond
+    // it makes the file system allocate and zero-fill the whole gap.
+    uint64_t maxWriteGap = 64 * 1024 * 1024;
     size_t outputHighWater = 4 * 1024 * 1024; // stop parsing while `out` holds this much
 };
 

@@ -25,6 +25,7 @@ struct OpenHandle {
     bool canWrite = false;
     bool append = false;
     bool written = false;        // cached attributes may be out of date
+    uint64_t writtenEnd = 0;     // end of the last write through this handle
     SftpAttributes attrs;        // learned at open
     // Directories
     DirectoryLister lister;

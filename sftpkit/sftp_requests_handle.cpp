@@ -33,9 +33,12 @@ void Session::OnOpen(Request& r, Out& out) {
     if (handles_.Full()) return ReplyStatus(out, r.id, SftpStatusFailure);
 
     // Look at what is there without creating or truncating anything.
+    ParentFolder parent;
+    status = resolver.OpenParent(path, parent);
+    if (status != SftpStatusOk) return ReplyStatus(out, r.id, status);
     WinHandle probe;
     SftpAttributes existing;
-    status = resolver.OpenChecked(path, FILE_READ_ATTRIBUTES, 0, probe);
+    status = resolver.OpenInParent(parent, FILE_READ_ATTRIBUTES, 0, probe);
     bool exists = status == SftpStatusOk;
     if (exists) {
         status = QueryAttributes(probe.get(), existing);
@@ -50,8 +53,6 @@ void Session::OnOpen(Request& r, Out& out) {
         if (GetFileAttributesW(path.fullPath.c_str()) != INVALID_FILE_ATTRIBUTES) {
             return ReplyStatus(out, r.id, SftpStatusPermissionDenied);
         }
-        status = resolver.CheckParent(path);
-        if (status != SftpStatusOk) return ReplyStatus(out, r.id, status);
     } else {
         return ReplyStatus(out, r.id, status);
     }
@@ -64,17 +65,18 @@ void Session::OnOpen(Request& r, Out& out) {
     status = sink_.FileOpen(path.clientPath, desired, flags, attrs, handleText);
     if (status != SftpStatusOk) return ReplyStatus(out, r.id, status);
 
-    // A new name is created with CREATE_NEW: it also refuses to follow a
-    // dangling link that appeared in the meantime.
-    DWORD access = (wantRead ? GENERIC_READ : 0) | (wantWrite ? GENERIC_WRITE : 0);
-    DWORD disposition = !exists ? CREATE_NEW : (flags & SftpOpenTruncate) ? TRUNCATE_EXISTING : OPEN_EXISTING;
-    WinHandle file(CreateFileW(path.fullPath.c_str(), access | (exists ? 0 : DELETE), kShareAll, nullptr,
-                               disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return ReplyStatus(out, r.id, StatusFromWin32(GetLastError()));
-    if (!resolver.Contains(file.get())) {
-        if (!exists) DeleteByHandle(file.get());
-        return ReplyStatus(out, r.id, SftpStatusPermissionDenied);
+    // Inside the folder checked above, never through its path again. A new
+    // name is made with FILE_CREATE, which follows no link; an existing file
+    // is checked before it is emptied through the handle.
+    ACCESS_MASK access = (wantRead ? GENERIC_READ : 0) | (wantWrite ? GENERIC_WRITE : 0);
+    WinHandle file;
+    if (exists) {
+        status = resolver.OpenInParent(parent, access, FILE_NON_DIRECTORY_FILE, file);
+        if (status == SftpStatusOk && (flags & SftpOpenTruncate)) status = TruncateByHandle(file.get());
+    } else {
+        status = OpenRelative(parent.handle.get(), parent.name, access, FILE_CREATE, FILE_NON_DIRECTORY_FILE, file);
     }
+    if (status != SftpStatusOk) return ReplyStatus(out, r.id, status);
 
     auto handle = std::make_unique<OpenHandle>();
     handle->kind = OpenHandle::Kind::File;

@@ -1,8 +1,6 @@
 // REALPATH, STAT/LSTAT, SETSTAT, MKDIR, RMDIR, REMOVE and RENAME.
 #include <windows.h>
 
-#include <cstring>
-
 #include "sftpkit/sftp_listing.h"
 #include "sftpkit/sftp_protocol.h"
 #include "sftpkit/sftp_session.h"
@@ -20,25 +18,12 @@ bool IsDirectory(HANDLE h, bool& isLink) {
     return (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool SameObject(HANDLE a, HANDLE b) {
-    std::wstring pa = FinalPathOf(a);
-    std::wstring pb = FinalPathOf(b);
-    return !pa.empty() &&
-           CompareStringOrdinal(pa.c_str(), static_cast<int>(pa.size()), pb.c_str(), static_cast<int>(pb.size()),
-                                TRUE) == CSTR_EQUAL;
-}
-
-int RenameByHandle(HANDLE h, const std::wstring& newFullPath) {
-    size_t nameBytes = newFullPath.size() * sizeof(wchar_t);
-    std::vector<uint8_t> buf(sizeof(FILE_RENAME_INFO) + nameBytes);
-    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buf.data());
-    info->ReplaceIfExists = FALSE;  // a rename never overwrites
-    info->RootDirectory = nullptr;
-    info->FileNameLength = static_cast<DWORD>(nameBytes);
-    std::memcpy(info->FileName, newFullPath.data(), nameBytes);
-    return SetFileInformationByHandle(h, FileRenameInfo, buf.data(), static_cast<DWORD>(buf.size()))
-               ? SftpStatusOk
-               : StatusFromWin32(GetLastError());
+// Something, a dangling link too, already has the name in that folder.
+bool NameTaken(const ParentFolder& parent) {
+    WinHandle existing;
+    int status = OpenRelative(parent.handle.get(), parent.name, FILE_READ_ATTRIBUTES, FILE_OPEN,
+                              FILE_OPEN_REPARSE_POINT, existing);
+    return status != SftpStatusNoSuchFile;
 }
 
 }  // namespace
@@ -97,20 +82,16 @@ void Session::OnMkdir(Request& r, Out& out) {
     if (r.body.failed()) return ReplyStatus(out, r.id, SftpStatusBadMessage);
     if (status != SftpStatusOk) return ReplyStatus(out, r.id, status);
     if (path.isRoot) return ReplyStatus(out, r.id, SftpStatusFailure);
-    status = resolver.CheckParent(path);
+    ParentFolder parent;
+    status = resolver.OpenParent(path, parent);
     if (status != SftpStatusOk) return ReplyStatus(out, r.id, status);
-    if (GetFileAttributesW(path.fullPath.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        return ReplyStatus(out, r.id, SftpStatusFailure);  // already there
-    }
+    if (NameTaken(parent)) return ReplyStatus(out, r.id, SftpStatusFailure);
     status = sink_.DirCreate(path.clientPath, attrs);
     if (status != SftpStatusOk) return ReplyStatus(out, r.id, status);
-    if (!CreateDirectoryW(path.fullPath.c_str(), nullptr)) {
-        return ReplyStatus(out, r.id, StatusFromWin32(GetLastError()));
-    }
-    // The parent was checked; make sure the new folder did not land elsewhere.
+    // Made in the folder that was checked, wherever its path leads by now.
     WinHandle created;
-    status = resolver.OpenChecked(path, FILE_READ_ATTRIBUTES, 0, created);
-    if (status == SftpStatusPermissionDenied) RemoveDirectoryW(path.fullPath.c_str());
+    status = OpenRelative(parent.handle.get(), parent.name, FILE_LIST_DIRECTORY, FILE_CREATE, FILE_DIRECTORY_FILE,
+                          created);
     if (status == SftpStatusOk) RememberWritten(path.clientPath);
     ReplyStatus(out, r.id, status);
 }
@@ -176,13 +157,15 @@ void Session::OnRename(Request& r, Out& out) {
     status = resolver.OpenChecked(from, DELETE | FILE_READ_ATTRIBUTES, FILE_FLAG_OPEN_REPARSE_POINT, source);
     if (status != SftpStatusOk) return ReplyStatus(out, r.id, status);
     if (resolver.IsRoot(source.get())) return ReplyStatus(out, r.id, SftpStatusPermissionDenied);
-    status = resolver.CheckParent(to);
+    ParentFolder target;
+    status = resolver.OpenParent(to, target);
     if (status != SftpStatusOk) return ReplyStatus(out, r.id, status);
     {
         // An existing target is never replaced; only a change of case of the same name passes.
-        WinHandle target;
-        int targetStatus = resolver.OpenChecked(to, FILE_READ_ATTRIBUTES, FILE_FLAG_OPEN_REPARSE_POINT, target);
-        if (targetStatus == SftpStatusOk && !SameObject(source.get(), target.get())) {
+        WinHandle existing;
+        int targetStatus = OpenRelative(target.handle.get(), target.name, FILE_READ_ATTRIBUTES, FILE_OPEN,
+                                        FILE_OPEN_REPARSE_POINT, existing);
+        if (targetStatus == SftpStatusOk && !SameFile(source.get(), existing.get())) {
             return ReplyStatus(out, r.id, SftpStatusFailure);
         }
         if (targetStatus != SftpStatusOk && targetStatus != SftpStatusNoSuchFile) {
@@ -192,7 +175,14 @@ void Session::OnRename(Request& r, Out& out) {
     }
     status = sink_.FileRename(from.clientPath, to.clientPath, 0);
     if (status != SftpStatusOk) return ReplyStatus(out, r.id, status);
-    status = RenameByHandle(source.get(), to.fullPath);
+    // Windows moves the object behind the handle into the checked folder;
+    // Wine renames by the paths recorded at their opening, so both must
+    // still lead where they did at the check.
+    if (!PathStillLeadsTo(from.fullPath, FILE_FLAG_OPEN_REPARSE_POINT, source.get()) ||
+        !PathStillLeadsTo(target.path, 0, target.handle.get())) {
+        return ReplyStatus(out, r.id, SftpStatusPermissionDenied);
+    }
+    status = RenameRelative(source.get(), target.handle.get(), target.name);
     if (status == SftpStatusOk && written_.erase(from.clientPath)) RememberWritten(to.clientPath);
     ReplyStatus(out, r.id, status);
 }

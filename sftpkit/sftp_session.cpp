@@ -8,10 +8,6 @@
 
 namespace sftp {
 
-namespace {
-constexpr size_t kMaxRememberedPaths = 4096;
-}
-
 Session::Session(SftpEventSink& sink, const SftpLimits& limits)
     : sink_(sink), limits_(limits), handles_(limits.maxHandles) {}
 
@@ -158,7 +154,7 @@ int Session::ReadPath(PacketReader& body, const PathResolver& resolver, Resolved
 }
 
 void Session::RememberWritten(const std::wstring& clientPath) {
-    if (written_.size() < kMaxRememberedPaths) written_.insert(clientPath);
+    written_.insert(clientPath);  // beyond its bounds: times stay as the upload left them
 }
 
 void Session::OnExtended(Request& r, Out& out) {

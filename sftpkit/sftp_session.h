@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sftpkit/sftp_remembered_paths.h"
 #include "sftpkit/path_resolver.h"
 #include "sftpkit/sftp_engine.h"
 #include "sftpkit/sftp_handles.h"
@@ -85,7 +86,7 @@ private:
     std::vector<uint8_t> scratch_;
     // Paths this session created or opened for writing: only their times
     // may be set by path (a client preserving times after an upload).
-    std::set<std::wstring> written_;
+    RememberedPaths written_;
 };
 
 }  // namespace sftp

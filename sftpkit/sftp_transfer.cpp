@@ -78,6 +78,15 @@ int WriteAt(HANDLE h, bool append, uint64_t offset, const uint8_t* buf, size_t l
     return SftpStatusOk;
 }
 
+// A write that continues the last one needs no look at the file's size.
+bool WithinWriteGap(OpenHandle& h, uint64_t offset, uint64_t maxGap) {
+    if (h.append || offset <= h.writtenEnd) return true;
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(h.handle.get(), &size)) return false;
+    uint64_t end = static_cast<uint64_t>(size.QuadPart);
+    return offset <= end || offset - end <= maxGap;
+}
+
 }  // namespace
 
 size_t Session::HandleTransfers(Out& out) {
@@ -93,6 +102,8 @@ size_t Session::HandleTransfers(Out& out) {
         refusal = SftpStatusFailure;
     } else if (head.type == Read ? !h->canRead : !h->canWrite) {
         refusal = SftpStatusPermissionDenied;
+    } else if (head.type == Write && !WithinWriteGap(*h, head.offset, limits_.maxWriteGap)) {
+        refusal = SftpStatusFailure;
     }
     if (refusal != SftpStatusOk) {
         ReplyStatus(out, head.id, refusal);
@@ -157,7 +168,10 @@ size_t Session::HandleTransfers(Out& out) {
         data = scratch_.data();
     }
     int status = WriteAt(h->handle.get(), h->append, head.offset, data, total);
-    if (status == SftpStatusOk && total > 0) h->written = true;
+    if (status == SftpStatusOk && total > 0) {
+        h->written = true;
+        h->writtenEnd = head.offset + total;
+    }
     for (const Transfer& t : batch) ReplyStatus(out, t.id, status);
     return used;
 }

@@ -1,5 +1,8 @@
 #include "sftpkit/sftp_win32.h"
 
+#include <winternl.h>
+
+#include <cstring>
 #include <vector>
 
 #include "sftpkit/sftp_status.h"
@@ -77,6 +80,60 @@ int DeleteByHandle(HANDLE h) {
     FILE_DISPOSITION_INFO info{TRUE};
     return SetFileInformationByHandle(h, FileDispositionInfo, &info, sizeof info) ? SftpStatusOk
                                                                                  : StatusFromWin32(GetLastError());
+}
+
+int TruncateByHandle(HANDLE h) {
+    FILE_END_OF_FILE_INFO info{};
+    return SetFileInformationByHandle(h, FileEndOfFileInfo, &info, sizeof info) ? SftpStatusOk
+                                                                               : StatusFromWin32(GetLastError());
+}
+
+bool SameFile(HANDLE a, HANDLE b) {
+    BY_HANDLE_FILE_INFORMATION ia;
+    BY_HANDLE_FILE_INFORMATION ib;
+    return GetFileInformationByHandle(a, &ia) && GetFileInformationByHandle(b, &ib) &&
+           ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
+           ia.nFileIndexLow == ib.nFileIndexLow;
+}
+
+bool PathStillLeadsTo(const std::wstring& path, DWORD flags, HANDLE h) {
+    WinHandle again(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                                flags | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return again && SameFile(again.get(), h);
+}
+
+int OpenRelative(HANDLE folder, const std::wstring& name, ACCESS_MASK access, ULONG disposition, ULONG options,
+                 WinHandle& out) {
+    out.Reset();
+    UNICODE_STRING text;
+    text.Buffer = const_cast<wchar_t*>(name.c_str());
+    text.Length = text.MaximumLength = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, folder, nullptr);
+    IO_STATUS_BLOCK io{};
+    HANDLE h = nullptr;
+    // Synchronous, as CreateFileW without FILE_FLAG_OVERLAPPED would open it.
+    NTSTATUS status = NtCreateFile(&h, access | SYNCHRONIZE | FILE_READ_ATTRIBUTES, &attributes, &io, nullptr,
+                                   FILE_ATTRIBUTE_NORMAL, kShareAll, disposition,
+                                   options | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+    if (status < 0) return StatusFromWin32(RtlNtStatusToDosError(status));
+    out = WinHandle(h);
+    return SftpStatusOk;
+}
+
+int RenameRelative(HANDLE h, HANDLE folder, const std::wstring& name) {
+    // NtSetInformationFile itself: Wine's SetFileInformationByHandle turns the
+    // name into a full path of the current directory and ignores the folder.
+    size_t nameBytes = name.size() * sizeof(wchar_t);
+    std::vector<uint8_t> buf(sizeof(FILE_RENAME_INFORMATION) + nameBytes);
+    auto* info = reinterpret_cast<FILE_RENAME_INFORMATION*>(buf.data());
+    info->ReplaceIfExists = FALSE;
+    info->RootDirectory = folder;
+    info->FileNameLength = static_cast<ULONG>(nameBytes);
+    std::memcpy(info->FileName, name.data(), nameBytes);
+    IO_STATUS_BLOCK io{};
+    NTSTATUS status = NtSetInformationFile(h, &io, info, static_cast<ULONG>(buf.size()), FileRenameInformation);
+    return status < 0 ? StatusFromWin32(RtlNtStatusToDosError(status)) : SftpStatusOk;
 }
 
 }  // namespace sftp

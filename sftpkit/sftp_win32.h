@@ -2,6 +2,7 @@
 // Small Win32 helpers shared by the resolver and the engine: an owned
 // handle, final paths, and file information as SFTP attributes.
 #include <windows.h>
+#include <winternl.h>
 
 #include <cstdint>
 #include <string>
@@ -64,5 +65,22 @@ int QueryAttributes(HANDLE h, SftpAttributes& out);
 int ApplyTimes(HANDLE h, const SftpAttributes& attrs);
 // Marks an open object for deletion; it goes when its last handle closes.
 int DeleteByHandle(HANDLE h);
+// Empties an open file.
+int TruncateByHandle(HANDLE h);
+// The two handles are the same file or folder (volume and file index).
+bool SameFile(HANDLE a, HANDLE b);
+// `path` (opened with `flags`) still leads to the object behind `h`. Wine
+// works by path where Windows works by handle: checked just before a use.
+bool PathStillLeadsTo(const std::wstring& path, DWORD flags, HANDLE h);
+
+// Opens (FILE_OPEN) or creates (FILE_CREATE) `name`, one component, inside
+// the folder behind `folder`: the name is looked up in that folder itself,
+// whatever its path has come to mean since it was opened. `options` are
+// NtCreateFile's (FILE_DIRECTORY_FILE, FILE_NON_DIRECTORY_FILE, ...).
+int OpenRelative(HANDLE folder, const std::wstring& name, ACCESS_MASK access, ULONG disposition, ULONG options,
+                 WinHandle& out);
+// Moves the object behind `h` to `name` inside the folder behind `folder`;
+// an existing name is never replaced.
+int RenameRelative(HANDLE h, HANDLE folder, const std::wstring& name);
 
 }  // namespace sftp

@@ -2,6 +2,7 @@
 
 #include <winsock2.h>
 #include <windows.h>
+#include <sddl.h>
 
 #include <libssh/libssh.h>
 
@@ -43,6 +44,39 @@ String SystemMessage(DWORD code) {
     }
     return text;
 }
+
+// The file holds the private key in the clear: only the user, SYSTEM and
+// Administrators may open it, whatever the folder would hand down.
+class OwnerOnlySecurity {
+public:
+    OwnerOnlySecurity() {
+        HANDLE token = nullptr;
+        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return;
+        FileHandle owned(token);
+        DWORD size = 0;
+        GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+        std::vector<BYTE> user(size);
+        wchar_t* sid = nullptr;
+        if (size == 0 || !GetTokenInformation(token, TokenUser, user.data(), size, &size) ||
+            !ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, &sid)) {
+            return;
+        }
+        // Protected: no entries inherited from the folder.
+        std::wstring sddl = std::wstring(L"O:") + sid + L"D:P(A;;FA;;;" + sid + L")(A;;FA;;;SY)(A;;FA;;;BA)";
+        LocalFree(sid);
+        ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor_, nullptr);
+        attributes_.lpSecurityDescriptor = descriptor_;
+    }
+    ~OwnerOnlySecurity() { LocalFree(descriptor_); }
+    OwnerOnlySecurity(const OwnerOnlySecurity&) = delete;
+    OwnerOnlySecurity& operator=(const OwnerOnlySecurity&) = delete;
+    // Null when the descriptor could not be built.
+    SECURITY_ATTRIBUTES* Attributes() { return descriptor_ ? &attributes_ : nullptr; }
+
+private:
+    PSECURITY_DESCRIPTOR descriptor_ = nullptr;
+    SECURITY_ATTRIBUTES attributes_{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
+};
 
 [[noreturn]] void Malformed(const String& fileName, const String& what) {
     throw Exception(L"The certificate file \"" + fileName + L"\" is not valid: " + what + L".");
@@ -173,8 +207,15 @@ void SaveHostCertificate(const HostCertificate& certificate, const String& fileN
     }
     const std::string text = FormatHostCertificate(certificate);
     const String temporary = fileName + L".tmp";
+    OwnerOnlySecurity security;
+    if (!security.Attributes()) {
+        throw Exception(L"The certificate cannot be saved to \"" + fileName + L"\": " +
+                        SystemMessage(GetLastError()) + L".");
+    }
     {
-        FileHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+        // The moved file keeps this descriptor; an old temporary file is replaced, never reused.
+        DeleteFileW(temporary.c_str());
+        FileHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, security.Attributes(), CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
         if (file.get() == INVALID_HANDLE_VALUE) {
             file.release();

@@ -41,11 +41,21 @@ SftpLimits SessionLimits() {
     return limits;
 }
 
+// Refused channel requests (shell, exec, another subsystem...) a connection
+// may send; one more and it is closed. Each is logged.
+constexpr int kMaxRefusedRequests = 4;
+// The longest piece of client text (a command, a subsystem name) in a line.
+constexpr size_t kClientTextLength = 200;
+
 const std::wstring kStopped = L"The server has stopped";
 const std::wstring kClientLeft = L"The client closed the connection";
 
 std::wstring Text(const char* text) {
     return text != nullptr ? WideFromUtf8(text) : std::wstring();
+}
+
+std::wstring ClientText(const char* text) {
+    return LogSafeText(Text(text), kClientTextLength);
 }
 
 // Routes the SFTP engine's questions through the connection to its owner.
@@ -247,8 +257,8 @@ SshConnection::Ending SshConnection::KeyExchange() {
     if (rc != SSH_OK) {
         return Failure(SshErrorKeyExchange, L"Key exchange failed: " + SshError());
     }
-    events_.SshStatus(id_, L"Key exchange done: " + Text(ssh_get_kex_algo(session_)) + L", cipher " +
-                               Text(ssh_get_cipher_out(session_)));
+    Queued(events_.SshStatus(id_, L"Key exchange done: " + Text(ssh_get_kex_algo(session_)) + L", cipher " +
+                                      Text(ssh_get_cipher_out(session_))));
     return {};
 }
 
@@ -263,6 +273,9 @@ SshConnection::Ending SshConnection::Login() {
         }
         if (authLimitHit_) {
             return Failure(SshErrorAuthLimit, L"Too many authentication attempts");
+        }
+        if (!flood_.empty()) {
+            return Failure(SshErrorFlood, flood_);
         }
         if (LoginTimeIsUp()) {
             return Failure(SshErrorLoginTimeout, authenticated_ ? L"Login time exceeded: no SFTP session started"
@@ -281,7 +294,7 @@ SshConnection::Ending SshConnection::Login() {
 }
 
 SshConnection::Ending SshConnection::RunSftp() {
-    events_.SshStatus(id_, L"SFTP session started for " + user_);
+    Queued(events_.SshStatus(id_, L"SFTP session started for " + user_));
     ConnectionSink sink(*this);
     SftpSession sftp(sink, SessionLimits());
     std::unique_ptr<uint8_t[]> input(new uint8_t[kChannelWindow]);
@@ -291,6 +304,11 @@ SshConnection::Ending SshConnection::RunSftp() {
     Ending ending{0, kClientLeft};
 
     while (!abort_) {
+        if (!flood_.empty()) {
+            FlushOutput(out);
+            ending = Failure(SshErrorFlood, flood_);
+            break;
+        }
         bool ok = true;
         if (sftp.WantsMoreInput()) {
             int n = ReadChannel(input.get());
@@ -444,7 +462,8 @@ int SshConnection::OnAuthPublicKey(ssh_session, const char* user, ssh_key key, c
         return SSH_AUTH_SUCCESS;  // "would this key do?": yes, a signature decides
     }
     if (state != SSH_PUBLICKEY_STATE_VALID) {
-        self->events_.Log(self->id_, 1, L"Public key signature of " + Text(user) + L" is not valid", L"Auth");
+        self->Queued(
+            self->events_.Log(self->id_, 1, L"Public key signature of " + ClientText(user) + L" is not valid", L"Auth"));
         return SSH_AUTH_DENIED;
     }
     SshAuthRequest request;
@@ -474,7 +493,7 @@ int SshConnection::Authenticate(SshAuthRequest request) {
     authenticated_ = true;
     user_ = request.user;
     homeDir_ = answer.homeDir;
-    events_.SshStatus(id_, L"User " + user_ + L" logged in (" + request.authMethod + L")");
+    Queued(events_.SshStatus(id_, L"User " + user_ + L" logged in (" + request.authMethod + L")"));
     return SSH_AUTH_SUCCESS;
 }
 
@@ -504,7 +523,7 @@ int SshConnection::OnSubsystem(ssh_session, ssh_channel channel, const char* nam
     auto* self = static_cast<SshConnection*>(userdata);
     std::string subsystem = name != nullptr ? name : "";
     if (subsystem != "sftp" || channel != self->channel_ || self->sftpStarted_) {
-        self->RefuseRequest(L"the subsystem \"" + Text(name) + L"\"");
+        self->RefuseRequest(L"the subsystem \"" + ClientText(name) + L"\"");
         return 1;
     }
     self->sftpStarted_ = true;
@@ -522,10 +541,26 @@ int SshConnection::OnShell(ssh_session, ssh_channel, void* userdata) {
 }
 
 int SshConnection::OnExec(ssh_session, ssh_channel, const char* command, void* userdata) {
-    static_cast<SshConnection*>(userdata)->RefuseRequest(L"the command \"" + Text(command) + L"\"");
+    static_cast<SshConnection*>(userdata)->RefuseRequest(L"the command \"" + ClientText(command) + L"\"");
     return 1;
 }
 
 void SshConnection::RefuseRequest(const std::wstring& what) {
-    events_.Log(id_, 1, L"Refused " + what + L": only SFTP is served", L"Request");
+    if (++refusedRequests_ > kMaxRefusedRequests) {
+        Flood(L"Too many refused requests");
+        return;
+    }
+    Queued(events_.Log(id_, 1, L"Refused " + what + L": only SFTP is served", L"Request"));
+}
+
+void SshConnection::Queued(bool queued) {
+    if (!queued) {
+        Flood(L"Too many events wait for the program");
+    }
+}
+
+void SshConnection::Flood(const std::wstring& reason) {
+    if (flood_.empty()) {
+        flood_ = reason;  // the connection's loop ends it
+    }
 }

@@ -69,6 +69,8 @@ private:
     int Authenticate(SshAuthRequest request);
     bool CountAuthRequest();
     void RefuseRequest(const std::wstring& what);
+    void Queued(bool queued);  // a status or log line the owner would not take ends the connection
+    void Flood(const std::wstring& reason);
 
     const int id_;
     const std::wstring address_;
@@ -101,6 +103,8 @@ private:
     uint32_t readSinceRefill_ = 0;  // channel bytes read since the window was last topped up
     int authRequests_ = 0;
     bool authLimitHit_ = false;
+    int refusedRequests_ = 0;
+    std::wstring flood_;  // why the connection must end (callbacks only mark it)
     std::wstring user_;
     std::wstring homeDir_;
 };

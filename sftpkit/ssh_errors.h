@@ -8,4 +8,5 @@ enum SshErrorCode : int {
     SshErrorTransport = 1005,     // the connection broke
     SshErrorProtocol = 1006,      // the client broke the SFTP protocol
     SshErrorNoAnswer = 1007,      // the program did not answer a new connection in time
+    SshErrorFlood = 1008,         // too many refused requests, or events the program has not taken yet
 };

@@ -47,9 +47,11 @@ public:
                                                       const AbortFlag& abort) = 0;
     virtual SshAuthAnswer UserAuthRequest(const SshAuthRequest& request, const AbortFlag& abort) = 0;
 
-    // Notices: queued, not awaited.
-    virtual void SshStatus(int connectionId, const std::wstring& message) = 0;
-    virtual void Log(int connectionId, int logLevel, const std::wstring& message, const std::wstring& logType) = 0;
+    // Notices: queued, not awaited. Status and log lines return false when the
+    // connection has too many waiting already (the line is dropped): the
+    // connection then ends.
+    virtual bool SshStatus(int connectionId, const std::wstring& message) = 0;
+    virtual bool Log(int connectionId, int logLevel, const std::wstring& message, const std::wstring& logType) = 0;
     virtual void Error(int connectionId, int errorCode, const std::wstring& description) = 0;
     virtual void Disconnected(int connectionId, int statusCode, const std::wstring& description) = 0;
 

@@ -70,7 +70,7 @@ const std::vector<Rule>& Rules() {
          L"", true},
         {"OpenForReading", &TAppSettings::SetAllowDownload, [](TForm1& f, bool b) { return Open(f, 1, b); },
          L"alice is downloading /f.txt", false},
-        {"OpenForReadAndWrite", &TAppSettings::SetAllowUpload, [](TForm1& f, bool b) { return Open(f, 3, b); },
+        {"OpenForWriting", &TAppSettings::SetAllowUpload, [](TForm1& f, bool b) { return Open(f, 2, b); },
          L"alice is uploading /f.txt", false},
         {"OpenToCreate", &TAppSettings::SetAllowUpload, [](TForm1& f, bool b) { return Open(f, 0x1A, b); },
          L"alice is uploading /f.txt", false},

@@ -8,6 +8,9 @@
 #include "sftpkit/ssh_random.h"
 #include "tests/sftpkit/test_support.h"
 
+#include <aclapi.h>
+#include <sddl.h>
+
 TEST(Random, TheFastGeneratorWasChosenBeforeLibsshStarted) {
     EXPECT_TRUE(FastRandomGeneratorActive());
 }
@@ -102,6 +105,65 @@ TEST(TipfCertMgr, UnreadableAndUnwritablePlacesRaise) {
     CreateDirectoryW(existing.c_str(), nullptr);  // a folder in the way: the save cannot replace it
     EXPECT_THROW(manager.SaveCertificate(existing), Exception);
     EXPECT_TRUE(GetFileAttributesW(existing.c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The file holds the private key: only its user, SYSTEM and Administrators
+// may open it, also when it replaces a file that everyone could read. Wine
+// keeps no descriptor of its own for a file; it reads one back from the
+// Unix mode bits, so there the check is that nobody else has an entry.
+TEST(TipfCertMgr, TheSavedFileIsOpenOnlyToItsUserSystemAndAdministrators) {
+    TempFolder folder;
+    const std::wstring file = folder.File(L"default.cer");
+    WriteFileBytes(file, "an old file with the folder's permissions");
+    WriteFileBytes(file + L".tmp", "left behind");
+    TipfCertMgr manager;
+    manager.CreateCertificate(L"CN=Kelvara", 7665602764LL);
+    manager.SaveCertificate(file);
+
+    HANDLE token = nullptr;
+    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+    BYTE userBuffer[256];
+    DWORD size = 0;
+    ASSERT_TRUE(GetTokenInformation(token, TokenUser, userBuffer, sizeof userBuffer, &size));
+    CloseHandle(token);
+    PSID user = reinterpret_cast<TOKEN_USER*>(userBuffer)->User.Sid;
+    BYTE system[SECURITY_MAX_SID_SIZE], admins[SECURITY_MAX_SID_SIZE];
+    DWORD systemSize = sizeof system, adminsSize = sizeof admins;
+    ASSERT_TRUE(CreateWellKnownSid(WinLocalSystemSid, nullptr, system, &systemSize));
+    ASSERT_TRUE(CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, admins, &adminsSize));
+
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    PACL dacl = nullptr;
+    PSID owner = nullptr;
+    ASSERT_EQ(GetNamedSecurityInfoW(file.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                    &owner, nullptr, &dacl, nullptr, &descriptor),
+              DWORD{ERROR_SUCCESS});
+    ASSERT_NE(dacl, nullptr) << "no DACL: everyone has access";
+    EXPECT_TRUE(EqualSid(owner, user));
+    bool userAllowed = false;
+    for (DWORD i = 0; i < dacl->AceCount; ++i) {
+        ACE_HEADER* header = nullptr;
+        ASSERT_TRUE(GetAce(dacl, i, reinterpret_cast<void**>(&header)));
+        ASSERT_EQ(header->AceType, ACCESS_ALLOWED_ACE_TYPE);
+        auto* ace = reinterpret_cast<ACCESS_ALLOWED_ACE*>(header);
+        PSID sid = &ace->SidStart;
+        wchar_t* text = nullptr;
+        ConvertSidToStringSidW(sid, &text);
+        EXPECT_TRUE(EqualSid(sid, user) || EqualSid(sid, system) || EqualSid(sid, admins)) << "entry for " << text;
+        LocalFree(text);
+        if (EqualSid(sid, user) && (ace->Mask & FILE_READ_DATA)) userAllowed = true;
+    }
+    EXPECT_TRUE(userAllowed);
+    if (!GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version")) {
+        SECURITY_DESCRIPTOR_CONTROL control = 0;
+        DWORD revision = 0;
+        ASSERT_TRUE(GetSecurityDescriptorControl(descriptor, &control, &revision));
+        EXPECT_TRUE(control & SE_DACL_PROTECTED) << "entries inherited from the folder";
+        EXPECT_EQ(dacl->AceCount, 3u);
+    }
+    LocalFree(descriptor);
+    EXPECT_EQ(ReadHostCertificate(file).subject, L"CN=Kelvara");
+    EXPECT_EQ(GetFileAttributesW((file + L".tmp").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST(TipfCertMgr, CreateNeedsASubject) {

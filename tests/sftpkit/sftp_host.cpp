@@ -8,9 +8,10 @@
 // upload, connect, auth, and stopinopen (the next file-open handler stops the
 // server itself, as a window closed from inside a handler would).
 // Commands (one per line): allow OPS, refuse OPS, root DIR, stop, start,
-// checkclosed DIR, handles, exit.
+// checkclosed DIR, handles, memory (the working set in bytes), exit.
 #include <winsock2.h>
 #include <windows.h>
+#include <psapi.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -50,8 +51,13 @@ std::wstring Wide(const std::string& text) {
     return out;
 }
 
+// One line each, whatever a client put into a user name or path.
 void Print(const std::wstring& line) {
-    std::string text = Utf8(line) + "\n";
+    std::wstring oneLine;
+    for (wchar_t c : line) {
+        oneLine += c == L'\r' ? L"\\r" : c == L'\n' ? L"\\n" : std::wstring(1, c);
+    }
+    std::string text = Utf8(oneLine) + "\n";
     fwrite(text.data(), 1, text.size(), stdout);
     fflush(stdout);
 }
@@ -212,6 +218,11 @@ struct Host {
                 DWORD count = 0;
                 GetProcessHandleCount(GetCurrentProcess(), &count);
                 Print(L"HANDLES " + std::to_wstring(count));
+            } else if (verb == L"memory") {
+                PROCESS_MEMORY_COUNTERS counters{};
+                counters.cb = sizeof counters;
+                GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+                Print(L"MEMORY " + std::to_wstring(counters.WorkingSetSize));
             } else if (verb == L"exit") {
                 exitRequested = true;
                 if (modalWindow != nullptr) EndDialog(modalWindow, 0);

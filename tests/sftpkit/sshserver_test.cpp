@@ -22,26 +22,48 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A whole login and SFTP start by the SSH library's own client, then a goodbye.
-bool SftpSessionStarts(int port) {
-    ssh_session client = ssh_new();
-    bool noConfig = false;
-    ssh_options_set(client, SSH_OPTIONS_HOST, "127.0.0.1");
-    ssh_options_set(client, SSH_OPTIONS_PORT, &port);
-    ssh_options_set(client, SSH_OPTIONS_USER, "tester");
-    ssh_options_set(client, SSH_OPTIONS_PROCESS_CONFIG, &noConfig);
-    bool ok = ssh_connect(client) == SSH_OK && ssh_userauth_password(client, nullptr, "secret") == SSH_AUTH_SUCCESS;
-    ssh_channel channel = ok ? ssh_channel_new(client) : nullptr;
-    ok = channel != nullptr && ssh_channel_open_session(channel) == SSH_OK &&
-         ssh_channel_request_subsystem(channel, "sftp") == SSH_OK;
-    if (channel != nullptr) {
-        ssh_channel_send_eof(channel);
-        ssh_channel_close(channel);
-        ssh_channel_free(channel);
+// A client of the SSH library's own, logged in with one session channel open.
+class LibsshClient {
+public:
+    explicit LibsshClient(int port) : session_(ssh_new()) {
+        bool noConfig = false;
+        ssh_options_set(session_, SSH_OPTIONS_HOST, "127.0.0.1");
+        ssh_options_set(session_, SSH_OPTIONS_PORT, &port);
+        ssh_options_set(session_, SSH_OPTIONS_USER, "tester");
+        ssh_options_set(session_, SSH_OPTIONS_PROCESS_CONFIG, &noConfig);
+        if (ssh_connect(session_) == SSH_OK &&
+            ssh_userauth_password(session_, nullptr, "secret") == SSH_AUTH_SUCCESS) {
+            channel_ = ssh_channel_new(session_);
+            if (ssh_channel_open_session(channel_) != SSH_OK) {
+                ssh_channel_free(channel_);
+                channel_ = nullptr;
+            }
+        }
     }
-    ssh_disconnect(client);
-    ssh_free(client);
-    return ok;
+    ~LibsshClient() {
+        if (channel_ != nullptr) {
+            ssh_channel_send_eof(channel_);
+            ssh_channel_close(channel_);
+            ssh_channel_free(channel_);
+        }
+        ssh_disconnect(session_);
+        ssh_free(session_);
+    }
+    LibsshClient(const LibsshClient&) = delete;
+    LibsshClient& operator=(const LibsshClient&) = delete;
+
+    ssh_channel Channel() const { return channel_; }
+    bool Connected() const { return ssh_is_connected(session_) != 0; }
+
+private:
+    ssh_session session_;
+    ssh_channel channel_ = nullptr;
+};
+
+// A whole login and SFTP start, then a goodbye.
+bool SftpSessionStarts(int port) {
+    LibsshClient client(port);
+    return client.Channel() != nullptr && ssh_channel_request_subsystem(client.Channel(), "sftp") == SSH_OK;
 }
 
 // Answers everything at once on the connection's own thread.
@@ -58,8 +80,8 @@ public:
         answer.accept = true;
         return answer;
     }
-    void SshStatus(int, const std::wstring&) override {}
-    void Log(int, int, const std::wstring&, const std::wstring&) override {}
+    bool SshStatus(int, const std::wstring&) override { return true; }
+    bool Log(int, int, const std::wstring&, const std::wstring&) override { return takesLines; }
     void Error(int, int code, const std::wstring&) override {
         std::lock_guard lock(mutex);
         errors.push_back(code);
@@ -85,10 +107,15 @@ public:
     std::wstring CurrentRootDirectory() override { return L"C:\\"; }
 
     std::atomic<bool> refuseAll{false};
+    std::atomic<bool> takesLines{true};
 
     std::vector<int> Errors() {
         std::lock_guard lock(mutex);
         return errors;
+    }
+    void ClearErrors() {
+        std::lock_guard lock(mutex);
+        errors.clear();
     }
     size_t DisconnectedCount() {
         std::lock_guard lock(mutex);
@@ -212,34 +239,63 @@ TEST_F(SshServerTest, APeerThatNeverLogsInIsCutOffAfterTheLoginTime) {
 }
 
 TEST_F(SshServerTest, ConnectionsBeyondTheLimitAreRefused) {
-    SshServerSettings settings = Settings();
-    settings.maxConnections = 2;
-    SshServer server(events);
-    server.Start(settings);
-    RawClient first(server.Port());
-    RawClient second(server.Port());
-    ASSERT_EQ(first.Receive(5s, true).rfind("SSH-2.0-", 0), 0u);
-    ASSERT_EQ(second.Receive(5s, true).rfind("SSH-2.0-", 0), 0u);
-    {
-        RawClient third(server.Port());
-        EXPECT_TRUE(third.ClosedByServer(5s));
+    struct Case {
+        const char* name;
+        void (*limit)(SshServerSettings&);
+        bool anotherAddressServed;
+    } cases[] = {
+        {"all clients", [](SshServerSettings& s) { s.maxConnections = 2; }, false},
+        {"one address", [](SshServerSettings& s) { s.maxConnectionsPerAddress = 2; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SshServerSettings settings = Settings();
+        c.limit(settings);
+        SshServer server(events);
+        server.Start(settings);
+        RawClient first(server.Port());
+        RawClient second(server.Port());
+        ASSERT_EQ(first.Receive(5s, true).rfind("SSH-2.0-", 0), 0u);
+        ASSERT_EQ(second.Receive(5s, true).rfind("SSH-2.0-", 0), 0u);
+        {
+            RawClient third(server.Port());
+            EXPECT_TRUE(third.ClosedByServer(5s));
+        }
+        RawClient elsewhere(server.Port(), "127.0.0.2");
+        if (c.anotherAddressServed) {
+            EXPECT_EQ(elsewhere.Receive(5s, true).rfind("SSH-2.0-", 0), 0u);
+        } else {
+            EXPECT_TRUE(elsewhere.ClosedByServer(5s));
+        }
+        server.Stop({});
     }
-    server.Stop({});
 }
 
-TEST_F(SshServerTest, OneAddressCannotTakeEverySlot) {
-    SshServerSettings settings = Settings();
-    settings.maxConnectionsPerAddress = 2;
+TEST_F(SshServerTest, AFloodingClientIsCutOff) {
+    struct Case {
+        const char* name;
+        bool ownerTakesLines;
+        int requestsBeforeTheEnd;  // refused requests the connection survives
+    } cases[] = {
+        {"refused requests", true, 4},
+        {"lines the owner cannot take", false, 0},
+    };
     SshServer server(events);
-    server.Start(settings);
-    RawClient first(server.Port());
-    RawClient second(server.Port());
-    ASSERT_EQ(first.Receive(5s, true).rfind("SSH-2.0-", 0), 0u);
-    ASSERT_EQ(second.Receive(5s, true).rfind("SSH-2.0-", 0), 0u);
-    RawClient third(server.Port());
-    EXPECT_TRUE(third.ClosedByServer(5s));
-    RawClient elsewhere(server.Port(), "127.0.0.2");
-    EXPECT_EQ(elsewhere.Receive(5s, true).rfind("SSH-2.0-", 0), 0u) << "another address is still served";
+    server.Start(Settings());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        events.takesLines = c.ownerTakesLines;
+        LibsshClient client(server.Port());
+        ASSERT_NE(client.Channel(), nullptr);
+        for (int i = 0; i < c.requestsBeforeTheEnd; ++i) {
+            EXPECT_EQ(ssh_channel_request_exec(client.Channel(), "cmd /c dir"), SSH_ERROR) << "refused";
+            EXPECT_TRUE(client.Connected());
+        }
+        ssh_channel_request_exec(client.Channel(), "cmd /c dir");
+        EXPECT_TRUE(PumpUntil([&] { return events.Errors().size() == 1; }, 10s));
+        EXPECT_EQ(events.Errors(), std::vector<int>{SshErrorFlood});
+        events.ClearErrors();
+    }
     server.Stop({});
 }
 

@@ -155,6 +155,16 @@ bool MakeSymlink(const std::wstring& link, const std::wstring& target, bool dire
            (GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
+bool SwapForLink(const std::wstring& folder, const std::wstring& movedTo, const std::wstring& target) {
+    if (RunningUnderWine()) {
+        // Wine's MoveFileW moves what a link leads to; the shell moves names.
+        std::string from = UnixPath(folder), to = UnixPath(movedTo), linked = UnixPath(target);
+        if (from.empty() || to.empty() || linked.empty()) return false;
+        return RunUnixShell("mv " + Quote(from) + " " + Quote(to) + " && ln -s " + Quote(linked) + " " + Quote(from));
+    }
+    return MoveFileW(folder.c_str(), movedTo.c_str()) && MakeSymlink(folder, target, true);
+}
+
 Packet& Packet::U8(uint8_t v) {
     body_.push_back(v);
     return *this;

@@ -41,6 +41,9 @@ bool RunningUnderWine();
 // A symbolic link at `link` to `target` (a directory when `directory`).
 // False when this platform or account cannot make one.
 bool MakeSymlink(const std::wstring& link, const std::wstring& target, bool directory);
+// Moves the folder `folder` to `movedTo` and puts a link to the folder
+// `target` in its place. False when this platform or account cannot.
+bool SwapForLink(const std::wstring& folder, const std::wstring& movedTo, const std::wstring& target);
 
 // One request: type byte, then fields, length added by Bytes().
 class Packet {

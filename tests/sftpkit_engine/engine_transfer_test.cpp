@@ -244,6 +244,9 @@ TEST_F(TransferTest, AFullOutputBufferPausesParsingUntilFlushed) {
 }
 
 TEST_F(TransferTest, AFailedBatchReportsTheErrorOnEachOfItsRequests) {
+    SftpLimits anyGap;
+    anyGap.maxWriteGap = UINT64_MAX;  // let the write itself fail
+    StartSession(anyGap);
     std::string h = OpenHandle("/f.bin", kWrite | kCreat);
     // Past what any file system allows: the one WriteFile of the batch fails.
     const uint64_t beyond = 0x7FFFFFFFFFFF0000ULL;
@@ -254,6 +257,35 @@ TEST_F(TransferTest, AFailedBatchReportsTheErrorOnEachOfItsRequests) {
     EXPECT_EQ(replies[2].status, 0u);
     EXPECT_EQ(StatusOf(Close(4, h)), 0u);
     EXPECT_EQ(ReadFileBytes(InRoot(L"f.bin")), "ok");
+}
+
+// A write far past the end would make the file system allocate and zero
+// the whole gap: refused, the file untouched; a moderate gap still works,
+// measured from the end of the file at the time of the write.
+TEST_F(TransferTest, AWriteFarPastTheEndOfTheFileIsRefused) {
+    SftpLimits limits;
+    limits.maxWriteGap = 1000;
+    StartSession(limits);
+    WriteFileBytes(InRoot(L"f.bin"), "0123456789");
+    std::string h = OpenHandle("/f.bin", kWrite);
+    EXPECT_EQ(StatusOf(Write(1, h, 10 + 1001, "far")), uint32_t(SftpStatusFailure));
+    EXPECT_EQ(StatusOf(Write(2, h, uint64_t{1} << 40, "very far")), uint32_t(SftpStatusFailure));
+    EXPECT_EQ(ReadFileBytes(InRoot(L"f.bin")), "0123456789");
+    EXPECT_EQ(StatusOf(Write(3, h, 10 + 1000, "edge")), 0u);
+    EXPECT_EQ(StatusOf(Write(4, h, 1014 + 1000, "next")), 0u);  // measured from the new end
+    EXPECT_EQ(StatusOf(Close(5, h)), 0u);
+    std::string data = ReadFileBytes(InRoot(L"f.bin"));
+    EXPECT_EQ(data.size(), 2018u);
+    EXPECT_EQ(data.substr(1010, 4), "edge");
+    EXPECT_EQ(data.substr(2014), "next");
+
+    // The default bound: a pipelining client's gaps pass, a huge offset does not.
+    StartSession(SftpLimits{});
+    h = OpenHandle("/g.bin", kWrite | kCreat);
+    EXPECT_EQ(StatusOf(Write(6, h, 4 * 1024 * 1024, "ahead")), 0u);
+    EXPECT_EQ(StatusOf(Write(7, h, uint64_t{1} << 40, "far")), uint32_t(SftpStatusFailure));
+    EXPECT_EQ(StatusOf(Close(8, h)), 0u);
+    EXPECT_EQ(ReadFileBytes(InRoot(L"g.bin")).size(), 4u * 1024 * 1024 + 5);
 }
 
 }  // namespace
