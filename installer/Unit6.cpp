@@ -7,7 +7,7 @@
 #include "framework/classes.h"
 #include "framework/ioutils.h"
 #include "installer/Unit7.h"
-#include "installer/endprocess.h"
+#include "framework/process.h"
 #include "installer/installitems.h"
 #include "installer/installsettings.h"
 #include "framework/componentbuild.h"

@@ -7,7 +7,7 @@
 #include "support/aboutbox.h"
 #include "support/msgbox.h"
 #include "support/shellrun.h"
-#include "uninstaller/formparts.h"
+#include "framework/componentbuild.h"
 #include "uninstaller/installlog.h"
 #include "uninstaller/program.h"
 #include "uninstaller/uninstallersettings.h"
@@ -30,12 +30,12 @@ TForm1::TForm1(TComponent* AOwner) : TForm(AOwner)
     SetClientWidth(364);
     SetClientHeight(155);
 
-    pImageList = Create<TxvImageList>(this, nullptr, L"pImageList");
+    pImageList = CreateComponent<TxvImageList>(this, nullptr, L"pImageList");
     LoadUninstallerPictures(*pImageList);
-    pActionList = Create<TxvActionList>(this, nullptr, L"pActionList");
+    pActionList = CreateComponent<TxvActionList>(this, nullptr, L"pActionList");
     pActionList->SetImages(pImageList);
     auto action = [this](const wchar_t* name, const wchar_t* text, int image, void (TForm1::*handler)(TObject*)) {
-        TxvAction* created = Create<TxvAction>(this, nullptr, name);
+        TxvAction* created = CreateComponent<TxvAction>(this, nullptr, name);
         created->SetActionList(pActionList);
         created->SetText(text);
         created->SetImageIndex(image);
@@ -46,21 +46,21 @@ TForm1::TForm1(TComponent* AOwner) : TForm(AOwner)
     actionExit = action(L"actionExit", L"E&xit", 3, &TForm1::actionExitExecute);
     actionAboutMe = action(L"actionAboutMe", L"A&bout me", 1, &TForm1::actionAboutMeExecute);
 
-    xvPanel1 = Create<TxvPanel>(this, this, L"xvPanel1");
+    xvPanel1 = CreateComponent<TxvPanel>(this, this, L"xvPanel1");
     xvPanel1->SetHeight(113);
     xvPanel1->SetAlign(TAlignLayout::Top);
     xvPanel1->SetStyleLookup(L"panelstyle");
-    xvGlyph1 = CreateAt<TxvGlyph>(this, xvPanel1, L"xvGlyph1", 11, 11, 89, 86);
+    xvGlyph1 = CreateControlAt<TxvGlyph>(this, xvPanel1, L"xvGlyph1", 11, 11, 89, 86);
     xvGlyph1->SetImages(pImageList);
     xvGlyph1->SetImageIndex(0);
-    LabelMessage = CreateAt<TxvLabel>(this, xvPanel1, L"LabelMessage", 108, 16, 244, 81);
+    LabelMessage = CreateControlAt<TxvLabel>(this, xvPanel1, L"LabelMessage", 108, 16, 244, 81);
     LabelMessage->SetAutoSize(false);
     LabelMessage->TextSettings()->SetWordWrap(true);
     LabelMessage->TextSettings()->SetVertAlign(TTextAlign::Leading);
 
     // About is wider for its longer text; the other two keep a gap of 8.
     auto button = [this](const wchar_t* name, TxvAction* action, int x, int width, int tabOrder) {
-        TxvButton* created = CreateAt<TxvButton>(this, this, name, x, 121, width, 22);
+        TxvButton* created = CreateControlAt<TxvButton>(this, this, name, x, 121, width, 22);
         created->SetAction(action);
         created->SetTabOrder(tabOrder);
         return created;

@@ -7,7 +7,7 @@
 #include "support/msgbox.h"
 #include "support/selfdelete.h"
 #include "uninstaller/exitfolder.h"
-#include "uninstaller/formparts.h"
+#include "framework/componentbuild.h"
 #include "uninstaller/installlog.h"
 #include "uninstaller/program.h"
 #include "uninstaller/uninstallersettings.h"
@@ -33,9 +33,9 @@ TForm2::TForm2(TComponent* AOwner) : TForm(AOwner)
     SetClientWidth(402);
     SetClientHeight(313);
 
-    xvActionList1 = Create<TxvActionList>(this, nullptr, L"xvActionList1");
+    xvActionList1 = CreateComponent<TxvActionList>(this, nullptr, L"xvActionList1");
     auto action = [this](const wchar_t* name, const wchar_t* text, void (TForm2::*handler)(TObject*)) {
-        TAction* created = Create<TAction>(this, nullptr, name);
+        TAction* created = CreateComponent<TAction>(this, nullptr, name);
         created->SetActionList(xvActionList1);
         created->SetText(text);
         created->OnExecute = [this, handler](TObject* Sender) { (this->*handler)(Sender); };
@@ -44,24 +44,24 @@ TForm2::TForm2(TComponent* AOwner) : TForm(AOwner)
     actionExit = action(L"actionExit", L"E&xit", &TForm2::actionExitExecute);
     actionUninstall = action(L"actionUninstall", L"&Uninstall", &TForm2::actionUninstallExecute);
 
-    LabelPorcentageBar = Create<TxvLabel>(this, this, L"LabelPorcentageBar");
+    LabelPorcentageBar = CreateComponent<TxvLabel>(this, this, L"LabelPorcentageBar");
     LabelPorcentageBar->Position()->SetPoint(8, 5);
     LabelPorcentageBar->TextSettings()->SetWordWrap(false);
     LabelPorcentageBar->SetAutoSize(true);
     LabelPorcentageBar->SetText(L"LabelPorcentageBar");
 
     // As wide as the memo: the designed 395 ran one pixel past the client area.
-    pBar = CreateAt<TxvProgressBar>(this, this, L"pBar", 8, 23, 385, 17);
+    pBar = CreateControlAt<TxvProgressBar>(this, this, L"pBar", 8, 23, 385, 17);
     pBar->SetOrientation(TOrientation::Horizontal);
 
-    MemoInfo = CreateAt<TxvMemo>(this, this, L"MemoInfo", 8, 48, 385, 228);
+    MemoInfo = CreateControlAt<TxvMemo>(this, this, L"MemoInfo", 8, 48, 385, 228);
     MemoInfo->SetReadOnly(true);
     MemoInfo->Margins()->SetLeft(4);
     MemoInfo->Margins()->SetTop(4);
     MemoInfo->Margins()->SetRight(4);
     MemoInfo->Lines()->Add(L"MemoInfo");
 
-    btnExit = CreateAt<TxvButton>(this, this, L"btnExit", 160, 280, 75, 25);
+    btnExit = CreateControlAt<TxvButton>(this, this, L"btnExit", 160, 280, 75, 25);
     btnExit->SetAction(actionExit);
     btnExit->SetTabOrder(2);
 

@@ -16,7 +16,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         const String logPath = GetModuleFolder() + L"\\uninstall.dat";
         UninstallerSettings = new TUninstallerSettings(L"tarnwick uninstall", L"v1.0", logPath);
         Application->Initialize();
-        if (FirstArgument() == L"//admprivileges") {
+        if (ParamStr(1) == L"//admprivileges") {
             UninstallerSettings->SetElevated(true);
             TForm2* removal = nullptr;
             Application->CreateForm(removal);

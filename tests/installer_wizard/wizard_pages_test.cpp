@@ -12,7 +12,7 @@
 #include "installer/Unit4.h"
 #include "installer/Unit5.h"
 #include "installer/Unit7.h"
-#include "installer/commandline.h"
+#include "framework/process.h"
 #include "installer/installsettings.h"
 #include "tests/installer_wizard/wizard_support.h"
 
