@@ -41,7 +41,13 @@ export XDG_CONFIG_HOME="$state/home/.config" XDG_DATA_HOME="$state/home/.local/s
 stop_session() {
   wineserver -k 2>/dev/null || true
   wineserver -w 2>/dev/null || true
-  rm -f "$state/warm"
+  # A Wine process that outlived its server (seen: desktop processes) would
+  # linger for good; nothing of this prefix may survive its session.
+  local pid
+  for pid in $(pgrep -f '\.exe' 2>/dev/null); do
+    { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && kill -9 "$pid" 2>/dev/null
+  done
+  rm -f "$state/warm" "$state/keeper.pid"
   if [ -f "$state/xvfb.pid" ]; then kill "$(cat "$state/xvfb.pid")" 2>/dev/null || true; rm -f "$state/xvfb.pid" "$state/display"; fi
 }
 
@@ -99,6 +105,12 @@ make_prefix() {
   if [ ! -f "$state/warm" ]; then
     wine cmd /c exit </dev/null >/dev/null 2>&1 9>&- || true
     touch "$state/warm"
+  fi
+  # One program holds the desktop for the whole session (see desktopkeeper.cpp).
+  if [ -f "$build/desktopkeeper.exe" ] &&
+     ! { [ -f "$state/keeper.pid" ] && kill -0 "$(cat "$state/keeper.pid")" 2>/dev/null; }; then
+    wine "$build/desktopkeeper.exe" </dev/null >/dev/null 2>&1 9>&- &
+    echo $! > "$state/keeper.pid"
   fi
 ) 9>"$state/lock"
 

@@ -52,19 +52,23 @@ int RemoveFile(bool refused, const String& full, const String& value, const File
     return Note(memo, texts.deleted + value, 0);
 }
 
-int RemoveRegistryValue(const String& value, TxvMemo* memo)
+int RemoveRegistryValue(const String& value, const String& regKeyHome, TxvMemo* memo)
 {
     auto fields = SplitToStringList(value, L';');
     if (fields->Count() < 3) return -1;
+    const String failed = L"It is not possible to delete the configuration data.";
     TRegistry registry(KEY_ALL_ACCESS);
     registry.SetRootKey(ScopeRoot((*fields)[0]));
     const String& key = (*fields)[1];
     // An empty path would open the hive's root itself.
-    if (key.empty() || !registry.KeyExists(key)) return Note(memo, kNoConfiguration, -1);
+    if (key.empty()) return Note(memo, kNoConfiguration, -1);
+    // Like keys, values only of the product's own key: the log may be forged.
+    if (!IsProductKeyOrBelow((*fields)[0], key, regKeyHome)) return Note(memo, failed, -1);
+    if (!registry.KeyExists(key)) return Note(memo, kNoConfiguration, -1);
     if (!registry.OpenKey(key, false)) return -1;
     int result = registry.DeleteValue((*fields)[2])
                      ? Note(memo, kConfigurationRemoved, 0)
-                     : Note(memo, L"It is not possible to delete the configuration data.", -1);
+                     : Note(memo, failed, -1);
     registry.CloseKey();
     return result;
 }
@@ -122,7 +126,7 @@ int TInstallLog::ProcessRecord(const String& kind, const String& value, TxvMemo*
     // The installer writes the bare name of the file beside the log.
     if (is(L"FILE"))
         return RemoveFile(!FileInFolder(value, Folder(), Folder(), full), full, value, kFileTexts, memo);
-    if (is(L"REGKEYVALUE")) return RemoveRegistryValue(value, memo);
+    if (is(L"REGKEYVALUE")) return RemoveRegistryValue(value, ValueOf(L"REGKEYHOME"), memo);
     if (is(L"DIRECTORY")) return RemoveDirectoryRecord(value, memo);
     if (is(L"REGKEY")) return RemoveRegistryKey(value, ValueOf(L"REGKEYHOME"), memo);
     return -1;

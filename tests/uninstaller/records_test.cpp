@@ -233,12 +233,16 @@ const Hive kHives[] = {{L"meonly", HKEY_CURRENT_USER}, {L"allusers", HKEY_LOCAL_
 const wchar_t kRemoved[] = L"The configuration data has been removed";
 const wchar_t kNotThere[] = L"The configuration data does not exist for to be removed";
 
-TEST_F(RecordTest, RegistryValueInBothHives)
+TEST_F(RecordTest, RegistryValueInBothHivesOnlyOfTheProductKey)
 {
+    const bool hadProductKey[] = {KeyExists(HKEY_CURRENT_USER, L"Software\\Kelvara"),
+                                  KeyExists(HKEY_LOCAL_MACHINE, L"Software\\Kelvara")};
+    const String failed = L"It is not possible to delete the configuration data.";
     for (const Hive& hive : kHives) {
         SCOPED_TRACE(testing::PrintToString(String(hive.scope)));
         const String scope = hive.scope;
-        const String key = L"Software\\KelvaraTests\\" + TestKeyName();
+        UseRegKeyHome(scope + L";Software\\Kelvara");
+        const String key = L"Software\\Kelvara\\" + TestKeyName();
         CreateKeyWithValue(hive.root, key, L"Run me");
 
         EXPECT_EQ(Process(L"REGKEYVALUE", scope + L";" + key), -1) << "two fields";
@@ -247,22 +251,30 @@ TEST_F(RecordTest, RegistryValueInBothHives)
         EXPECT_EQ(MemoText(), Lines{kNotThere});
         EXPECT_EQ(Process(L"REGKEYVALUE", scope + L";" + key + L"\\missing;Run me"), -1);
         EXPECT_EQ(MemoText(), Lines{kNotThere});
+        // A value of any other key stays, whatever the log says.
+        const String victim = L"Software\\KelvaraTests\\" + TestKeyName();
+        CreateKeyWithValue(hive.root, victim, L"Run me");
+        EXPECT_EQ(Process(L"REGKEYVALUE", scope + L";" + victim + L";Run me"), -1);
+        EXPECT_EQ(MemoText(), Lines{failed});
+        EXPECT_TRUE(ValueExists(hive.root, victim, L"Run me"));
+        RegDeleteTreeW(hive.root, L"Software\\KelvaraTests");
 
         EXPECT_EQ(Process(L"REGKEYVALUE", scope + L";" + key + L";Run me;d;extra"), 0);
         EXPECT_EQ(MemoText(), Lines{kRemoved});
         EXPECT_FALSE(ValueExists(hive.root, key, L"Run me"));
         EXPECT_EQ(Process(L"REGKEYVALUE", scope + L";" + key + L";Run me"), -1);
-        EXPECT_EQ(MemoText(), Lines{L"It is not possible to delete the configuration data."});
+        EXPECT_EQ(MemoText(), Lines{failed});
         RegDeleteTreeW(hive.root, key.c_str());
     }
     // Any scope but exactly "meonly" names the machine hive.
-    const String key = L"Software\\KelvaraTests\\" + TestKeyName();
+    UseRegKeyHome(L"meonly;Software\\Kelvara");
+    const String key = L"Software\\Kelvara\\" + TestKeyName();
     CreateKeyWithValue(HKEY_CURRENT_USER, key, L"v");
     EXPECT_EQ(Process(L"REGKEYVALUE", L"MeOnly;" + key + L";v"), -1);
     EXPECT_TRUE(ValueExists(HKEY_CURRENT_USER, key, L"v"));
     RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
-    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\KelvaraTests");
-    RegDeleteKeyW(HKEY_LOCAL_MACHINE, L"Software\\KelvaraTests");
+    for (int i = 0; i < 2; ++i)
+        if (!hadProductKey[i]) RegDeleteKeyW(kHives[i].root, L"Software\\Kelvara");
 }
 
 TEST_F(RecordTest, RegistryKeyOnlyAtOrBelowTheProductKey)
