@@ -90,15 +90,21 @@ String ExtractFileDrive(const String& path)
     return String();
 }
 
-String GetModuleFolder()
+String GetModulePath()
 {
     std::vector<wchar_t> buffer(MAX_PATH);
     for (;;) {
         DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (n == 0) return String();
-        if (n < buffer.size()) return TPath::GetDirectoryName(String(buffer.data(), n));
+        if (n < buffer.size()) return String(buffer.data(), n);
         buffer.resize(buffer.size() * 2);
     }
+}
+
+String GetModuleFolder()
+{
+    String path = GetModulePath();
+    return path.empty() ? path : TPath::GetDirectoryName(path);
 }
 
 bool TPath::HasValidPathChars(const String& path)

@@ -28,6 +28,8 @@ bool DirectoryExists(const String& directory);
 // 'C:' for 'C:\dir\file', '\\server\share' for a network path, empty otherwise.
 String ExtractFileDrive(const String& path);
 
+// Full path of the running executable.
+String GetModulePath();
 // The folder of the running executable, without a trailing separator.
 String GetModuleFolder();
 

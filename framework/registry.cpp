@@ -32,6 +32,11 @@ bool TRegistry::KeyExists(const String& key) const {
     return true;
 }
 
+bool TRegistry::DeleteKey(const String& key) {
+    if (key.empty()) return false;  // would name the root itself
+    return RegDeleteTreeW(rootKey_, key.c_str()) == ERROR_SUCCESS;
+}
+
 void TRegistry::CloseKey() {
     if (currentKey_) RegCloseKey(currentKey_);
     currentKey_ = nullptr;

@@ -18,6 +18,8 @@ public:
     bool OpenKeyReadOnly(const String& key);
     bool KeyExists(const String& key) const;
     void CloseKey();
+    // Deletes the key with all its subkeys and values (relative to the root).
+    bool DeleteKey(const String& key);
 
     // These need an open key.
     bool ValueExists(const String& name) const;

@@ -2,7 +2,7 @@
 
 #include "framework/graphics.h"
 #include "installer/Unit2.h"
-#include "installer/commandline.h"
+#include "framework/process.h"
 #include "installer/installsettings.h"
 #include "installer/wizardpage.h"
 #include "support/aboutbox.h"

@@ -7,10 +7,10 @@
 #include "framework/classes.h"
 #include "framework/ioutils.h"
 #include "installer/Unit7.h"
-#include "installer/endprocess.h"
+#include "framework/process.h"
 #include "installer/installitems.h"
 #include "installer/installsettings.h"
-#include "installer/pagebuild.h"
+#include "framework/componentbuild.h"
 #include "support/msgbox.h"
 #include "support/xorfile.h"
 

@@ -3,7 +3,7 @@
 
 #include "framework/forms.h"
 #include "installer/Unit1.h"
-#include "installer/commandline.h"
+#include "framework/process.h"
 #include "installer/installsettings.h"
 #include "support/textcompare.h"
 

@@ -7,8 +7,8 @@
 
 #include "framework/actions.h"
 #include "framework/forms.h"
-#include "installer/endprocess.h"
-#include "installer/pagebuild.h"
+#include "framework/process.h"
+#include "framework/componentbuild.h"
 #include "support/txvactionlist_class.h"
 #include "support/txvbutton_class.h"
 

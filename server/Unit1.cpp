@@ -4,6 +4,7 @@
 #include <memory>
 #include <type_traits>
 
+#include "framework/componentbuild.h"
 #include "framework/graphics.h"
 #include "framework/ioutils.h"
 #include "framework/menus.h"
@@ -32,23 +33,6 @@ constexpr std::int64_t kCertificateSerialNumber = 7665602764LL;
 
 const wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
-template <class T>
-T* Create(TComponent* owner, TUiObject* parent, const wchar_t* name) {
-    T* component = new T(owner);
-    component->SetName(name);
-    if constexpr (std::is_base_of_v<TUiObject, T>) {
-        if (parent) component->SetParent(parent);
-    }
-    return component;
-}
-
-template <class T>
-T* CreateAt(TComponent* owner, TUiObject* parent, const wchar_t* name, int x, int y, int width, int height) {
-    T* control = Create<T>(owner, parent, name);
-    control->SetBounds(x, y, width, height);
-    return control;
-}
-
 // The pictures of the main window's image list, carried as resources
 // IMAGE0 to IMAGE9.
 void LoadPictures(TCustomImageList& images) {
@@ -69,28 +53,28 @@ TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
     SetCaption(L"Form1");
     SetPosition(TFormPosition::ScreenCenter);
 
-    pImageList = Create<TxvImageList>(this, nullptr, L"pImageList");
+    pImageList = CreateComponent<TxvImageList>(this, nullptr, L"pImageList");
     LoadPictures(*pImageList);
     BuildActions();
     BuildMenu();
     BuildToolBar();
 
-    xvStatusBar1 = Create<TxvStatusBar>(this, this, L"xvStatusBar1");
+    xvStatusBar1 = CreateComponent<TxvStatusBar>(this, this, L"xvStatusBar1");
     xvStatusBar1->SetHeight(22);
     xvStatusBar1->SetAlign(TAlignLayout::Bottom);
     xvStatusBar1->SetShowSizeGrip(true);
 
-    pMemoInfo = Create<TxvMemo>(this, this, L"pMemoInfo");
+    pMemoInfo = CreateComponent<TxvMemo>(this, this, L"pMemoInfo");
     pMemoInfo->SetReadOnly(true);
     pMemoInfo->Margins()->SetTop(4);
     pMemoInfo->SetAlign(TAlignLayout::Client);
     pMemoInfo->SetStyleLookup(L"memostyle");
 
-    ipfCertMgr = Create<TipfCertMgr>(this, nullptr, L"ipfCertMgr");
+    ipfCertMgr = CreateComponent<TipfCertMgr>(this, nullptr, L"ipfCertMgr");
     ipfCertMgr->SetCertStore(L"MY");
     ipfCertMgr->SetExportFormat(L"PFX");
 
-    ipfSFTPServer = Create<TipfSFTPServer>(this, nullptr, L"ipfSFTPServer");
+    ipfSFTPServer = CreateComponent<TipfSFTPServer>(this, nullptr, L"ipfSFTPServer");
     ipfSFTPServer->SetDefaultAuthMethods(L"password,publickey");
     ipfSFTPServer->SetSSHCertStore(L"MY");
     ipfSFTPServer->SetSSHCompressionAlgorithms(L"none,zlib");
@@ -108,10 +92,10 @@ TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
 }
 
 void TForm1::BuildActions() {
-    pActionList = Create<TxvActionList>(this, nullptr, L"pActionList");
+    pActionList = CreateComponent<TxvActionList>(this, nullptr, L"pActionList");
     pActionList->SetImages(pImageList);
     auto action = [this](const wchar_t* name, const wchar_t* text, int image, void (TForm1::*handler)(TObject*)) {
-        TxvAction* created = Create<TxvAction>(this, nullptr, name);
+        TxvAction* created = CreateComponent<TxvAction>(this, nullptr, name);
         created->SetActionList(pActionList);
         created->SetText(text);
         created->SetImageIndex(image);
@@ -130,15 +114,15 @@ void TForm1::BuildActions() {
 }
 
 void TForm1::BuildMenu() {
-    pMainMenu = Create<TxvMainMenu>(this, this, L"pMainMenu");
+    pMainMenu = CreateComponent<TxvMainMenu>(this, this, L"pMainMenu");
     pMainMenu->SetImages(pImageList);
     auto menu = [this](const wchar_t* name, const wchar_t* text) {
-        TMenuItem* item = Create<TMenuItem>(this, pMainMenu, name);
+        TMenuItem* item = CreateComponent<TMenuItem>(this, pMainMenu, name);
         item->SetText(text);
         return item;
     };
     auto item = [this](TMenuItem* parent, const wchar_t* name, TxvAction* action) {
-        TMenuItem* created = Create<TMenuItem>(this, parent, name);
+        TMenuItem* created = CreateComponent<TMenuItem>(this, parent, name);
         if (action) created->SetAction(action);
         else created->SetText(L"-");
     };
@@ -160,18 +144,18 @@ void TForm1::BuildMenu() {
 
 TxvSpeedButton* TForm1::AddToolButton(const wchar_t* name, TxvAction* action, int x, TxvGlyph*& glyph,
                                       const wchar_t* glyphName) {
-    auto* button = CreateAt<TxvSpeedButton>(this, xvLayout1, name, x, 0, 50, 49);
+    auto* button = CreateControlAt<TxvSpeedButton>(this, xvLayout1, name, x, 0, 50, 49);
     button->SetStyleLookup(L"buttonstyle");
     button->SetAction(action);
     button->SetImageIndex(-1);
     button->TextSettings()->SetVertAlign(TTextAlign::Trailing);
-    glyph = CreateAt<TxvGlyph>(this, button, glyphName, 12, 3, 26, 26);
+    glyph = CreateControlAt<TxvGlyph>(this, button, glyphName, 12, 3, 26, 26);
     glyph->SetImages(pImageList);
     return button;
 }
 
 void TForm1::BuildToolBar() {
-    xvLayout1 = Create<TxvLayout>(this, this, L"xvLayout1");
+    xvLayout1 = CreateComponent<TxvLayout>(this, this, L"xvLayout1");
     xvLayout1->SetHeight(49);
     xvLayout1->SetAlign(TAlignLayout::Top);
     pBtnStart = AddToolButton(L"pBtnStart", actionStart, 0, xvGlyph1, L"xvGlyph1");
@@ -434,21 +418,21 @@ TForm2::TForm2(TComponent* AOwner) : TForm(AOwner) {
     SetClientWidth(467);
     SetClientHeight(200);
 
-    btnCopyAllTextToClipboard = CreateAt<TxvButton>(this, this, L"btnCopyAllTextToClipboard", 359, 8, 100, 25);
+    btnCopyAllTextToClipboard = CreateControlAt<TxvButton>(this, this, L"btnCopyAllTextToClipboard", 359, 8, 100, 25);
     btnCopyAllTextToClipboard->SetText(L"Copy all text");
     btnCopyAllTextToClipboard->OnClick = [this](TObject* Sender) { btnCopyAllTextToClipboardClick(Sender); };
 
-    Memo1 = CreateAt<TxvMemo>(this, this, L"Memo1", 8, 40, 451, 117);
+    Memo1 = CreateControlAt<TxvMemo>(this, this, L"Memo1", 8, 40, 451, 117);
     Memo1->Lines()->Add(L"Memo1");
 
-    btnClose = CreateAt<TxvButton>(this, this, L"btnClose", 379, 167, 80, 25);
+    btnClose = CreateControlAt<TxvButton>(this, this, L"btnClose", 379, 167, 80, 25);
     btnClose->SetText(L"&Close");
     btnClose->SetModalResult(mrOk);
 
-    Label1 = CreateAt<TxvLabel>(this, this, L"Label1", 8, 16, 200, 17);
+    Label1 = CreateControlAt<TxvLabel>(this, this, L"Label1", 8, 16, 200, 17);
     Label1->SetText(L"Network Interfaces:");
 
-    ipwIPInfo1 = Create<TipwIPInfo>(this, nullptr, L"ipwIPInfo1");
+    ipwIPInfo1 = CreateComponent<TipwIPInfo>(this, nullptr, L"ipwIPInfo1");
 
     OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
     DoCreate();
@@ -488,17 +472,17 @@ void TForm3::BuildControls() {
     SetClientWidth(417);
     SetClientHeight(256);
 
-    gbGeneral = CreateAt<TxvGroupBox>(this, this, L"gbGeneral", 8, 8, 401, 52);
+    gbGeneral = CreateControlAt<TxvGroupBox>(this, this, L"gbGeneral", 8, 8, 401, 52);
     gbGeneral->SetText(L"General");
-    chkAutomatically = CreateAt<TxvCheckBox>(this, gbGeneral, L"chkAutomatically", 12, 22, 377, 19);
+    chkAutomatically = CreateControlAt<TxvCheckBox>(this, gbGeneral, L"chkAutomatically", 12, 22, 377, 19);
     chkAutomatically->SetText(L"Automatically activate server at startup");
 
-    S = CreateAt<TxvGroupBox>(this, this, L"S", 8, 68, 401, 140);
+    S = CreateControlAt<TxvGroupBox>(this, this, L"S", 8, 68, 401, 140);
     S->SetText(L"Directory Access");
-    Label1 = CreateAt<TxvLabel>(this, S, L"Label1", 12, 22, 200, 17);
+    Label1 = CreateControlAt<TxvLabel>(this, S, L"Label1", 12, 22, 200, 17);
     Label1->SetText(L"Home directory:");
-    edHomeDirectory = CreateAt<TxvEdit>(this, S, L"edHomeDirectory", 12, 42, 337, 23);
-    pBtnSelectDirectory = CreateAt<TxvButton>(this, S, L"pBtnSelectDirectory", 355, 41, 34, 25);
+    edHomeDirectory = CreateControlAt<TxvEdit>(this, S, L"edHomeDirectory", 12, 42, 337, 23);
+    pBtnSelectDirectory = CreateControlAt<TxvButton>(this, S, L"pBtnSelectDirectory", 355, 41, 34, 25);
     pBtnSelectDirectory->SetText(L"[...]");
     pBtnSelectDirectory->OnClick = [this](TObject* Sender) { pBtnSelectDirectoryClick(Sender); };
 
@@ -515,14 +499,14 @@ void TForm3::BuildControls() {
                            Box{chkAllowRename, L"chkAllowRename", L"Allow rename", 282, 80, 107},
                            Box{chkAllowDownload, L"chkAllowDownload", L"Allow download", 12, 106, 156},
                            Box{chkAllowUpload, L"chkAllowUpload", L"Allow upload", 174, 106, 100}}) {
-        box.box = CreateAt<TxvCheckBox>(this, S, box.name, box.x, box.y, box.width, 19);
+        box.box = CreateControlAt<TxvCheckBox>(this, S, box.name, box.x, box.y, box.width, 19);
         box.box->SetText(box.text);
     }
 
-    btnSave = CreateAt<TxvButton>(this, this, L"btnSave", 241, 221, 80, 25);
+    btnSave = CreateControlAt<TxvButton>(this, this, L"btnSave", 241, 221, 80, 25);
     btnSave->SetText(L"&Save");
     btnSave->OnClick = [this](TObject* Sender) { btnSaveClick(Sender); };
-    btnCancel = CreateAt<TxvButton>(this, this, L"btnCancel", 329, 221, 80, 25);
+    btnCancel = CreateControlAt<TxvButton>(this, this, L"btnCancel", 329, 221, 80, 25);
     btnCancel->SetText(L"&Cancel");
     btnCancel->SetModalResult(mrCancel);
 

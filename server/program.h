@@ -1,5 +1,6 @@
 #pragma once
 // The running server program: where it is and how it ends.
+#include "framework/process.h"
 #include "framework/sysutils.h"
 
 // Full path of the running executable (not the first command-line item,
@@ -7,5 +8,3 @@
 String ProgramPath();
 // Its folder, without a trailing separator.
 String ProgramFolder();
-// Ends the process at once with the exit code.
-[[noreturn]] void EndProcess(int exitCode);

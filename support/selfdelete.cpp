@@ -69,11 +69,20 @@ bool BuildSelfDeleteLines(const TStrings& files, const TStrings& folders, const 
         if (!TPath::HasValidPathChars(files[i])) return false;
     if (!TPath::HasValidPathChars(batchPath)) return false;
 
+    const bool waits = files.Count() > 0;
     lines.Add(L"@echo off");
+    if (waits) lines.Add(L"set /a tries=0");
     lines.Add(L":wait");
     lines.Add(L"ping 127.0.0.1 -n 2 -w 500 > NUL");
     for (int i = 0; i < files.Count(); ++i) lines.Add(L"del /f /q " + Quoted(files[i]));
+    if (waits) {
+        // A file that can never be deleted (held open, protected) ends the
+        // waiting after about a minute; the rest of the batch still runs.
+        lines.Add(L"set /a tries+=1");
+        lines.Add(L"if %tries% geq " + std::to_wstring(kSelfDeleteTries) + L" goto folders");
+    }
     for (int i = 0; i < files.Count(); ++i) lines.Add(L"if exist " + Quoted(files[i]) + L" goto wait");
+    if (waits) lines.Add(L":folders");
     for (int i = 0; i < folders.Count(); ++i) {
         if (folders[i].empty()) continue;
         // Leave the folder before removing it, and name it by its full path:

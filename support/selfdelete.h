@@ -1,7 +1,8 @@
 #pragma once
 // The self-deleting batch: a hidden command-processor batch that outlives
-// the program, deletes the given files once they are free, removes the given
-// folders with their contents and finally deletes itself.
+// the program, deletes the given files once they are free (giving up after
+// about a minute), removes the given folders with their contents and finally
+// deletes itself.
 #include <string>
 
 #include "framework/classes.h"
@@ -18,6 +19,10 @@ int SelfDeleteFile(const String& file);
 int SelfDeleteFiles(const TStrings& files);
 
 // The steps of RunSelfDeleteBatch.
+
+// Rounds of about a second the batch waits for its files before it goes on
+// with the folders and deletes itself.
+inline constexpr int kSelfDeleteTries = 60;
 
 // The program's folder + "\selfbat.bat".
 String SelfDeleteBatchPath();

@@ -1,8 +1,10 @@
 """The end-to-end cases: each gets a fresh World (see e2elib.py)."""
 import os
+import shutil
+import subprocess
 import time
 
-from e2elib import IP_WINDOW, MAIN, SETTINGS, Failure, check, unescape
+from e2elib import IP_WINDOW, MAIN, SETTINGS, Failure, check, unescape, wine_path
 
 PAYLOAD = os.urandom(200_000) + "Ünïcødé text\r\n".encode() * 50
 
@@ -256,3 +258,174 @@ def case_screenshots(world):
     for shot in shots:
         check(shot.stat().st_size > 2000, f"{shot} looks empty")
         print(f"screenshot: {shot}")
+
+
+# ---- the uninstaller ---------------------------------------------------------
+def expected_removal_lines(world, folder, all_users):
+    directory = wine_path(folder)
+    lines = [f"File deleted: {directory}\\kelvara.exe",
+             f"File deleted: {wine_path(world.appdata / 'Kelvara' / 'kelvara.ini')}",
+             f"File deleted: {directory}\\kelvara.chm",
+             f"The file {directory}\\uninstall.exe will be deleted when you exit this uninstaller"]
+    lines += [f"The lnk file deleted: {wine_path(shortcut)}" for shortcut in world.shortcuts]
+    lines += ["File deleted: kelvara.dat", f"The directory {directory} cannot removed",
+              "The uninstallation process has ended"]
+    return lines
+
+
+def check_removed(world, folder):
+    """Everything the install wrote is gone. Wine's cmd keeps its running batch
+    open, so the folder it stands in is emptied but stays (Windows removes it)."""
+    check(not folder.exists() or list(folder.iterdir()) == [], f"left in the folder: {list(folder.iterdir())}")
+    for shortcut in world.shortcuts:
+        check(not shortcut.exists(), f"shortcut left: {shortcut}")
+    check(not (world.appdata / "Kelvara" / "kelvara.ini").exists(), "the ini is still there")
+
+
+def case_uninstall_current_user(world):
+    """Current user, no shortcuts: the eleven-line log, the folder under LOCALAPPDATA."""
+    folder = world.lay_out_install(all_users=False, shortcuts=False)
+    lines = world.uninstall(folder)
+    check(lines == expected_removal_lines(world, folder, False), f"removal lines {lines}")
+    check_removed(world, folder)
+
+
+def case_uninstall_all_users(world):
+    """All users with shortcuts: the per-user settings folder stays, emptied of its ini."""
+    world.draw_frames()
+    folder = world.lay_out_install(all_users=True, shortcuts=True)
+    lines = world.uninstall(folder, screenshots=True)
+    check(lines == expected_removal_lines(world, folder, True), f"removal lines {lines}")
+    check_removed(world, folder)
+    check((world.appdata / "Kelvara").is_dir(), "the per-user settings folder went")
+    for shot in world.shots:
+        print(f"screenshot: {shot}")
+
+
+def case_uninstall_keeps_own_files(world):
+    """A file of the person's own in the installation folder keeps the folder and the file."""
+    folder = world.lay_out_install(all_users=True, shortcuts=False)
+    (folder / "notes.txt").write_text("mine")
+    world.uninstall(folder)
+    check((folder / "notes.txt").read_text() == "mine", "the person's file went")
+    check(not (folder / "uninstall.exe").exists() and not (folder / "uninstall.dat").exists(),
+          "the uninstaller or its log stayed")
+    check(not (folder / "kelvara.exe").exists(), "the server program stayed")
+
+
+def case_uninstall_tampered_log(world):
+    """A log that names what no installer wrote deletes none of it."""
+    folder = world.lay_out_install(all_users=False, shortcuts=False)
+    outside = world.tmp / "outside"
+    outside.mkdir()
+    victims = [outside / name for name in ("victim.txt", "victim.ini.txt", "victim.lnk.txt")]
+    for victim in victims:
+        victim.write_text("keep")
+    subprocess.run(["wine", "reg", "add", "HKLM\\Software\\KelvaraVictim", "/v", "v", "/d", "d", "/f"], env=world.env,
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+    directory = wine_path(folder)
+    world.write_scrambled(folder / "uninstall.dat", [
+        "SOFTWARENAME=Kelvara", "SOFTWAREVERSION=1.0", "INSTALLFORALLUSERS=False", f"INSTALLDIRECTORY={directory}",
+        f"RESOURCE={wine_path(victims[0])}", f"RESOURCE={directory}\\..\\..\\outside\\victim.txt",
+        "FILE=..\\..\\outside\\victim.txt", f"DATFILE={wine_path(victims[0])}", f"TEXTFILE={wine_path(victims[0])}",
+        f"RESOURCEINI={wine_path(victims[1])}", f"LNKFILE={wine_path(victims[2])}",
+        "REGKEY=allusers;SOFTWARE", "REGKEY=allusers;Software\\KelvaraVictim",
+        "REGKEYHOME=allusers;Software\\KelvaraVictim", f"DIRECTORY={directory}"])
+    lines = world.uninstall(folder)
+    for victim in victims:
+        check(victim.read_text() == "keep", f"{victim} was touched")
+    query = subprocess.run(["wine", "reg", "query", "HKLM\\Software\\KelvaraVictim"], env=world.env,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+    check(query.returncode == 0, "the registry key named by the log went")
+    check(sum("cannot be deleted" in line for line in lines) == 7, f"removal lines {lines}")
+    check(lines.count("It is not possible to delete the configuration data") == 2, f"removal lines {lines}")
+    # The folder still holds the product's other files, which the log did not list.
+    check((folder / "kelvara.exe").exists(), "a file the log did not list went")
+
+
+def case_uninstall_without_log(world):
+    """No install log beside the uninstaller: the error box, then exit code 0."""
+    folder = world.tmp / "Kelvara"
+    folder.mkdir()
+    shutil.copy(world.build / "uninstall.exe", folder / "uninstall.exe")
+    world.driver.ok("spawn", wine_path(folder / "uninstall.exe"), wine_path(folder))
+    world.driver.ok("wait", "uninstall", 60000, timeout=90)
+    world.driver.ok("click", "uninstall", "OK")
+    check(world.exit_code() == 0, "exit code after the missing-log box")
+    check((folder / "uninstall.exe").exists(), "the uninstaller went")
+
+
+def check_after_setup(world, folder, lines, settings, shortcuts):
+    """The removal of a real install: every record done, nothing left behind."""
+    check(lines[-1] == "The uninstallation process has ended", f"removal lines {lines}")
+    check(not any("cannot be deleted" in line or "not exists" in line for line in lines), f"removal lines {lines}")
+    links = [world.unix_path(line.split(": ", 1)[1]) for line in lines if line.startswith("The lnk file deleted: ")]
+    check(len(links) == shortcuts, f"removal lines {lines}")
+    for link in links:
+        check(not link.exists(), f"shortcut left: {link}")
+    check(not folder.exists() or list(folder.iterdir()) == [], f"left in the folder: {list(folder.iterdir())}")
+    check(not (settings / "kelvara.ini").exists(), "the ini is still there")
+
+
+def install_with_setup(world, all_users):
+    """kelvara_setup.exe through its wizard with the default choices (both
+    shortcuts), without starting the server. Returns the installation folder
+    and the per-user settings folder."""
+    from wizard_cases import MODE_PAGE, SETUP, Setup
+    setup = Setup(world)
+    setup.start()
+    mode = "Install for &all users (recommended)" if all_users else "Install for &me only"
+    setup.page(MODE_PAGE, mode)
+    setup.click(MODE_PAGE, mode)
+    if all_users:
+        check(world.exit_code() == 0, "the first installer's exit code")
+    setup.through_to_folder_page(False)
+    setup.through_to_finish(False)
+    world.driver.ok("check", SETUP, "Launch Kelvara 1.0 once this installer has finished", 0)
+    setup.click(SETUP, "&Finish")
+    world.driver.ok("gone", SETUP, 30000, timeout=60)
+    settings = setup.local / "Kelvara"
+    folder = world.tmp / "prefix" / "drive_c" / "Program Files" / "Kelvara" if all_users else settings
+    check((folder / "uninstall.exe").read_bytes() == (world.build / "installer_payload" / "uninstall.exe").read_bytes(),
+          "the installed uninstaller is not this build's")
+    return folder, settings
+
+
+def case_uninstall_after_setup_current_user(world):
+    """kelvara_setup.exe for the current user, then the uninstaller it installed."""
+    folder, settings = install_with_setup(world, all_users=False)
+    check_after_setup(world, folder, world.uninstall(folder), settings, 3)
+
+
+def case_uninstall_after_setup_all_users(world):
+    """kelvara_setup.exe for all users, then the uninstaller it installed: the
+    per-user settings folder stays, emptied of its ini."""
+    folder, settings = install_with_setup(world, all_users=True)
+    check_after_setup(world, folder, world.uninstall(folder), settings, 3)
+    check(settings.is_dir() and list(settings.iterdir()) == [], "the per-user settings folder")
+
+
+def install_with_install_run(world, all_users):
+    """A real install by the installer's install run (installrun.exe: page 7
+    with this build's carried files, the uninstaller among them)."""
+    from installer_cases import SUCCESS, Install
+    setup = Install(world)
+    root = world.tmp / "setup"
+    for folder in (root / "public" / "Desktop", root / "all" / "Microsoft" / "Windows" / "Start Menu" / "Programs"):
+        folder.mkdir(parents=True, exist_ok=True)  # the shortcut folders of an all-users install
+    setup.start("allusers" if all_users else "nodesktop nostartmenu")
+    setup.wait_memo(SUCCESS)
+    return setup.folder
+
+
+def case_uninstall_after_install_run_current_user(world):
+    """Installed for the current user without shortcuts by the install run, then uninstall.exe."""
+    folder = install_with_install_run(world, all_users=False)
+    check_after_setup(world, folder, world.uninstall(folder), world.appdata / "Kelvara", 0)
+
+
+def case_uninstall_after_install_run_all_users(world):
+    """Installed for all users with both shortcuts by the install run, then uninstall.exe."""
+    folder = install_with_install_run(world, all_users=True)
+    check_after_setup(world, folder, world.uninstall(folder), world.appdata / "Kelvara", 3)
+    check((world.appdata / "Kelvara").is_dir(), "the per-user settings folder went")

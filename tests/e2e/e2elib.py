@@ -107,6 +107,7 @@ class World:
         self.xvfb = None
         self.driver = None
         self.mark = 0
+        self.shots = []
         try:
             self._start_display()
             self._copy_prefix()
@@ -165,9 +166,7 @@ class World:
     def write_install_info(self, regkeyhome="meonly;Software\\Kelvara"):
         lines = ["SOFTWARENAME=Kelvara", "SOFTWAREVERSION=1.0", "INSTALLFORALLUSERS=False",
                  f"INSTALLDIRECTORY={wine_path(self.app)}", f"REGKEYHOME={regkeyhome}"]
-        subprocess.run(["wine", str(self.build / "tools" / "makedat" / "makedat.exe"),
-                        wine_path(self.app / "kelvara.dat"), *lines], env=self.env, check=True,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+        self.write_scrambled(self.app / "kelvara.dat", lines)
 
     def draw_frames(self):
         """Xvfb has no window manager: let Wine draw title bars and frames itself."""
@@ -261,6 +260,84 @@ class World:
                         f"{right - left}x{bottom - top}+{left}+{top}", "+repage", str(target)], check=True,
                        timeout=60)
         return target
+
+    # ---- the uninstaller ---------------------------------------------------
+    def write_scrambled(self, path, lines):
+        subprocess.run(["wine", str(self.build / "tools" / "makedat" / "makedat.exe"), wine_path(path), *lines],
+                       env=self.env, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+
+    def lay_out_install(self, all_users, shortcuts=True):
+        """Writes an installation as the installer leaves it: the carried files,
+        the ini, shortcuts, the install information and the install log.
+        Current user: the installation folder is the per-user settings folder,
+        as the installer's folder page proposes. Returns the folder."""
+        settings = self.appdata / "Kelvara"
+        folder = self.tmp / "Program Files" / "Kelvara" if all_users else settings
+        folder.mkdir(parents=True, exist_ok=True)
+        shutil.copy(self.build / "kelvara.exe", folder / "kelvara.exe")
+        shutil.copy(self.build / "uninstall.exe", folder / "uninstall.exe")
+        (folder / "kelvara.chm").write_bytes(b"ITSF")
+        (folder / "default.cer").write_bytes(b"certificate")  # written by the server at its first start
+        (settings / "kelvara.ini").write_bytes(b"[config]\r\n")
+        scope = "allusers" if all_users else "meonly"
+        directory = wine_path(folder)
+        lines = ["SOFTWARENAME=Kelvara", "SOFTWAREVERSION=1.0", f"INSTALLFORALLUSERS={all_users}",
+                 f"INSTALLDIRECTORY={directory}"]
+        self.write_scrambled(folder / "kelvara.dat", lines + [f"REGKEYHOME={scope};Software\\Kelvara"])
+        lines += [f"RESOURCE={directory}\\kelvara.exe", f"RESOURCEINI={wine_path(settings / 'kelvara.ini')}",
+                  f"RESOURCE={directory}\\kelvara.chm", f"RESOURCE={directory}\\uninstall.exe"]
+        self.shortcuts = []
+        if shortcuts:
+            desktop, programs = self.tmp / "Desktop", self.tmp / "Programs"
+            for place in (desktop, programs):
+                place.mkdir(exist_ok=True)
+            self.shortcuts = [desktop / "Kelvara.lnk", programs / "Kelvara.lnk", programs / "Uninstall Kelvara.lnk"]
+            for shortcut in self.shortcuts:
+                shortcut.write_bytes(b"L\0\0\0")
+                lines.append(f"LNKFILE={wine_path(shortcut)}")
+        lines += ["FILE=kelvara.dat", f"REGKEYHOME={scope};Software\\Kelvara", f"DIRECTORY={directory}"]
+        self.write_scrambled(folder / "uninstall.dat", lines)
+        return folder
+
+    def unix_path(self, windows_path):
+        """A C:\\ or Z:\\ path of this world's prefix as a path here."""
+        drive, rest = windows_path[0].upper(), windows_path[3:].replace("\\", "/")
+        return Path("/" + rest) if drive == "Z" else self.tmp / "prefix" / "drive_c" / rest
+
+    def uninstall(self, folder, screenshots=False):
+        """Runs uninstall.exe from the folder as a person does: Uninstall, Yes,
+        the elevated restart removes, Exit. Returns the removal window's lines
+        once the batch has deleted itself."""
+        title = "Kelvara uninstaller"
+        self.driver.ok("spawn", wine_path(folder / "uninstall.exe"), wine_path(folder),
+                       f"LOCALAPPDATA={wine_path(self.appdata)}")
+        self.driver.ok("wait", title, 60000, timeout=90)
+        if screenshots:
+            self.shots.append(self.screenshot(title, "uninstall-confirmation"))
+        self.driver.ok("click", title, "&Uninstall")
+        self.driver.ok("wait", "tarnwick uninstall", 15000)
+        self.driver.ok("click", "tarnwick uninstall", "&Yes")
+        check(self.exit_code() == 0, "exit code of the confirming instance")
+        self.driver.ok("wait", title, 60000, timeout=90)  # the instance started with //admprivileges
+        self.driver.ok("attach", title)
+        end = time.time() + 60
+        while True:
+            lines = unescape(self.driver.ok("gettext", title, "Edit", 0)).split("\r\n")
+            lines = lines[:-1] if lines and lines[-1] == "" else lines
+            if lines and lines[-1] == "The uninstallation process has ended":
+                break
+            check(time.time() < end, f"the removal did not end: {lines}")
+            time.sleep(0.2)
+        if screenshots:
+            self.shots.append(self.screenshot(title, "uninstall-removal"))
+        self.driver.ok("click", title, "E&xit")
+        check(self.exit_code() == 0, "exit code after Exit")
+        batch = folder / "selfbat.bat"
+        end = time.time() + 60
+        while (batch.exists() or (folder / "uninstall.exe").exists()) and time.time() < end:
+            time.sleep(0.2)
+        check(not batch.exists(), "the batch is still there")
+        return lines
 
     # ---- clients -----------------------------------------------------------
     def paramiko(self, user="alice"):

@@ -20,7 +20,8 @@
 //   list <title>                   ok <class|text|id|style;...>
 //   spawn <exe> <folder> <NAME=VALUE>...  ok <pid>  (starts the program in that
 //                                            folder with those variables added)
-//   exitcode <ms>                  ok <code> | timeout   (of the spawned program)
+//   exitcode <ms>                  ok <code> | timeout   (of the spawned or attached program)
+//   attach <title>                 ok <pid>  (exitcode then waits for the window's program)
 //   quit
 #include <windows.h>
 
@@ -261,6 +262,18 @@ std::string Run(const std::vector<std::string>& f) {
     }
     window = FindTop(arg(1));
     if (!window) return "error no window";
+    if (command == "attach") {
+        // Later "exitcode" waits for the program that owns this window (one
+        // started by another program, such as an elevated restart).
+        DWORD id = 0;
+        GetWindowThreadProcessId(window, &id);
+        HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+        if (!process) return "error OpenProcess " + std::to_string(GetLastError());
+        if (spawned.hProcess) CloseHandle(spawned.hProcess);
+        spawned = {};
+        spawned.hProcess = process;
+        return "ok " + std::to_string(id);
+    }
     if (command == "foreground") {
         SetForegroundWindow(window);
         return "ok";

@@ -11,7 +11,7 @@
 #include "framework/testseam.h"
 #include "framework/timer.h"
 #include "installer/Unit6.h"
-#include "installer/endprocess.h"
+#include "framework/process.h"
 #include "tests/installer/installworld.h"
 #include "tests/installer/shelllink.h"
 

@@ -12,7 +12,7 @@
 #include "installer/Unit4.h"
 #include "installer/Unit5.h"
 #include "installer/Unit7.h"
-#include "installer/commandline.h"
+#include "framework/process.h"
 #include "installer/installsettings.h"
 #include "tests/installer_wizard/wizard_support.h"
 
@@ -99,6 +99,8 @@ TEST(InstallModePage, AllUsersStartsTheInstallerElevatedAndEnds) {
         ChildResult child = folder.RunChild();
         EXPECT_EQ(child.exitCode, 0) << child.output;
         EXPECT_EQ(folder.Reports["shell"], "runas|" + folder.Reports["self"] + "|//allusers|1");
+        // The program's full path, however the command line named it.
+        EXPECT_EQ(folder.Reports["self"].find(":\\"), 1u) << folder.Reports["self"];
         return;
     }
     StartChildInstaller();

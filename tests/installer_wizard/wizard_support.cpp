@@ -6,7 +6,7 @@
 #include "framework/ioutils.h"
 #include "framework/testseam.h"
 #include "installer/Unit6.h"
-#include "installer/endprocess.h"
+#include "framework/process.h"
 #include "installer/installsettings.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "framework/forms.h"
 #include "framework/sysutils.h"
 #include "framework/testseam.h"
-#include "installer/endprocess.h"
+#include "framework/process.h"
 #include "tests/server/testutil.h"
 
 // A test's folder with the child's view of the machine: LOCALAPPDATA,

@@ -11,12 +11,7 @@
 namespace {
 
 TEST(MainWindowCommands, HelpAboutAndHomePageLeadOutThroughShellAndAboutBox) {
-    if (!InChildProcess()) {
-        ServerFolder folder;
-        ChildResult child = folder.RunChild();
-        EXPECT_EQ(child.exitCode, 0) << child.output;
-        return;
-    }
+    if (RanInChildProcess()) return;
     TForm1* form = CreateMainWindow();
     const String help = GetModuleFolder() + L"\\kelvara.chm";
     String box;

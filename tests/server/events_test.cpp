@@ -81,12 +81,7 @@ const std::vector<Rule>& Rules() {
 }
 
 TEST(MainWindowEvents, EachRuleFollowsItsOwnAllowFlagAtTheMomentOfTheEvent) {
-    if (!InChildProcess()) {
-        ServerFolder folder;
-        ChildResult child = folder.RunChild();
-        EXPECT_EQ(child.exitCode, 0) << child.output;
-        return;
-    }
+    if (RanInChildProcess()) return;
     TForm1* form = CreateMainWindow();
     for (const Rule& rule : Rules()) {
         for (bool allowed : {false, true}) {
@@ -109,12 +104,7 @@ TEST(MainWindowEvents, EachRuleFollowsItsOwnAllowFlagAtTheMomentOfTheEvent) {
 }
 
 TEST(MainWindowEvents, InformationalEventsLogTheirLinesAndEveryoneIsAccepted) {
-    if (!InChildProcess()) {
-        ServerFolder folder;
-        ChildResult child = folder.RunChild();
-        EXPECT_EQ(child.exitCode, 0) << child.output;
-        return;
-    }
+    if (RanInChildProcess()) return;
     TForm1* form = CreateMainWindow();
     bool accept = false;
     form->ipfSFTPServerConnectionRequest(form, L"10.0.0.9", 50000, accept);

@@ -104,12 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<GateCase>& info) { return std::string(info.param.name); });
 
 TEST(MainWindow, StartAndStopLogAndSwitchOnlyTheTwoButtons) {
-    if (!InChildProcess()) {
-        ServerFolder folder;
-        ChildResult child = folder.RunChild();
-        EXPECT_EQ(child.exitCode, 0) << child.output;
-        return;
-    }
+    if (RanInChildProcess()) return;
     TForm1* form = CreateMainWindow();
     form->ipfSFTPServer->SetLocalPort(0);  // any free port: tests run side by side
     form->pBtnStop->Click();
@@ -140,12 +135,7 @@ TEST(MainWindow, StartAndStopLogAndSwitchOnlyTheTwoButtons) {
 }
 
 TEST(MainWindow, StartOnATakenPortShowsTheErrorAndChangesNothing) {
-    if (!InChildProcess()) {
-        ServerFolder folder;
-        ChildResult child = folder.RunChild();
-        EXPECT_EQ(child.exitCode, 0) << child.output;
-        return;
-    }
+    if (RanInChildProcess()) return;
     WSADATA wsa;
     WSAStartup(MAKEWORD(2, 2), &wsa);
     SOCKET taken = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);

@@ -17,12 +17,7 @@ constexpr uint32_t kRead = 0x01, kWrite = 0x02, kAppend = 0x04, kCreate = 0x08, 
 class OpenRule : public EngineFixture {};
 
 TEST_F(OpenRule, ReadingNeedsDownloadAndWritingNeedsUpload) {
-    if (!InChildProcess()) {
-        ServerFolder folder;
-        ChildResult child = folder.RunChild();
-        EXPECT_EQ(child.exitCode, 0) << child.output;
-        return;
-    }
+    if (RanInChildProcess()) return;
     TForm1* form = CreateMainWindow();
     sink.decide = [form](const Event& e) {
         if (e.kind != "FileOpen") return 0;

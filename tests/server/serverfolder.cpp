@@ -1,5 +1,7 @@
 #include "tests/server/serverfolder.h"
 
+#include <gtest/gtest.h>
+
 #include "framework/forms.h"
 #include "server/appsettings.h"
 
@@ -23,4 +25,12 @@ std::vector<String> LogLines(TForm1& form) {
     std::vector<String> lines;
     for (int i = 0; i < form.pMemoInfo->Lines()->Count(); ++i) lines.push_back(form.pMemoInfo->Lines()->Strings(i));
     return lines;
+}
+
+bool RanInChildProcess() {
+    if (InChildProcess()) return false;
+    ServerFolder folder;
+    ChildResult child = folder.RunChild();
+    EXPECT_EQ(child.exitCode, 0) << child.output;
+    return true;
 }

@@ -23,6 +23,11 @@ private:
     TempFolder folder_;
 };
 
+// In the parent: runs the current test in a copy of this program inside a
+// fresh server folder, expects it to end with 0 and returns true. In the
+// child: returns false, and the test goes on.
+bool RanInChildProcess();
+
 // In the child: the settings object and the main window, made as the
 // program's entry makes them.
 TForm1* CreateMainWindow();

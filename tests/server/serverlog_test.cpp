@@ -9,12 +9,7 @@
 namespace {
 
 TEST(MainWindowLog, ClientTextStaysOnOneLineOfASaneLength) {
-    if (!InChildProcess()) {
-        ServerFolder folder;
-        ChildResult child = folder.RunChild();
-        EXPECT_EQ(child.exitCode, 0) << child.output;
-        return;
-    }
+    if (RanInChildProcess()) return;
     TForm1* form = CreateMainWindow();
     form->pMemoInfo->Lines()->Clear();
     AppSettings->SetAllowCreateDirectory(true);
@@ -33,12 +28,7 @@ TEST(MainWindowLog, ClientTextStaysOnOneLineOfASaneLength) {
 }
 
 TEST(MainWindowLog, KeepsTheMostRecentLinesUpToItsBound) {
-    if (!InChildProcess()) {
-        ServerFolder folder;
-        ChildResult child = folder.RunChild();
-        EXPECT_EQ(child.exitCode, 0) << child.output;
-        return;
-    }
+    if (RanInChildProcess()) return;
     TForm1* form = CreateMainWindow();
     form->pMemoInfo->Lines()->Clear();
     constexpr int kSent = 50000;

@@ -36,12 +36,16 @@ TEST(SelfDeleteLines, FilesThenTestsThenFoldersThenItself)
     ASSERT_TRUE(BuildSelfDeleteLines(files, folders, L"C:\\K (1)\\selfbat.bat", lines));
     EXPECT_EQ(Lines(lines), (std::vector<String>{
                                 L"@echo off",
+                                L"set /a tries=0",
                                 L":wait",
                                 L"ping 127.0.0.1 -n 2 -w 500 > NUL",
                                 L"del /f /q \"C:\\K (1)\\uninstall.exe\"",
                                 L"del /f /q \"C:\\K (1)\\uninstall.dat\"",
+                                L"set /a tries+=1",
+                                L"if %tries% geq 60 goto folders",
                                 L"if exist \"C:\\K (1)\\uninstall.exe\" goto wait",
                                 L"if exist \"C:\\K (1)\\uninstall.dat\" goto wait",
+                                L":folders",
                                 L"cd \"C:\\Apps\"",
                                 L"rmdir /s /q \"C:\\Apps\\K & co\"",
                                 L"cd \"D:\\Other\"",
@@ -109,9 +113,9 @@ TEST(SelfDeleteLines, FileNamesAreQuotedOrRefused)
     TStringList files, folders, lines;
     files.Add(L"C:\\x\\50%off.txt");
     ASSERT_TRUE(BuildSelfDeleteLines(files, folders, L"C:\\p%1\\selfbat.bat", lines));
-    EXPECT_EQ(lines[3], L"del /f /q \"C:\\x\\50%%off.txt\"");
-    EXPECT_EQ(lines[4], L"if exist \"C:\\x\\50%%off.txt\" goto wait");
-    EXPECT_EQ(lines[5], L"del /f /q \"C:\\p%%1\\selfbat.bat\"");
+    EXPECT_EQ(lines[4], L"del /f /q \"C:\\x\\50%%off.txt\"");
+    EXPECT_EQ(lines[7], L"if exist \"C:\\x\\50%%off.txt\" goto wait");
+    EXPECT_EQ(lines[9], L"del /f /q \"C:\\p%%1\\selfbat.bat\"");
 
     for (const wchar_t* bad : {L"C:\\a\" & del C:\\b", L"C:\\a\nrmdir C:\\", L"C:\\*.*"}) {
         TStringList badFiles;
@@ -321,6 +325,52 @@ TEST(SelfDeleteBatchRun, PercentNamesTheRightFolder)
     EXPECT_TRUE(WaitUntil([&] { return !FileExists(program + L"\\selfbat.bat"); })) << "batch still there";
     EXPECT_FALSE(DirectoryExists(target));
     EXPECT_TRUE(FileExists(neighbour + L"\\keep.txt"));
+}
+
+// A file held open for good: the batch stops waiting for it after its
+// rounds (two here instead of sixty), removes the folders and itself.
+TEST(SelfDeleteBatchRun, GivesUpOnAFileThatNeverGoes)
+{
+    TempFolder temp;
+    String locked = temp / L"locked.txt";
+    String folder = temp / L"Kelvara";
+    String batch = temp / L"selfbat.bat";
+    TDirectory::CreateDirectory(folder);
+    TFile::WriteAllBytes(folder + L"\\data.txt", "x", 1);
+    TFile::WriteAllBytes(locked, "x", 1);
+    HANDLE hold = CreateFileW(locked.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(hold, INVALID_HANDLE_VALUE);
+
+    TStringList files, folders, lines;
+    files.Add(locked);
+    folders.Add(folder);
+    ASSERT_TRUE(BuildSelfDeleteLines(files, folders, batch, lines));
+    int rounds = -1;
+    for (int i = 0; i < lines.Count(); ++i) {
+        String tries = L" geq " + std::to_wstring(kSelfDeleteTries) + L" ";
+        auto at = lines[i].find(tries);
+        if (at == String::npos) continue;
+        lines.Put(i, lines[i].substr(0, at) + L" geq 2 " + lines[i].substr(at + tries.size()));
+        rounds = i;
+    }
+    ASSERT_GT(rounds, 0);
+    std::string bytes;
+    ASSERT_TRUE(EncodeBatchText(lines, bytes));
+    TFile::WriteAllBytes(batch, bytes.data(), bytes.size());
+
+    String commandLine = SelfDeleteCommandLine(batch);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, temp.Path().c_str(),
+                               &startup, &process));
+    EXPECT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0) << "the batch kept waiting";
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    CloseHandle(hold);
+    EXPECT_TRUE(FileExists(locked));
+    EXPECT_FALSE(DirectoryExists(folder));
+    EXPECT_FALSE(FileExists(batch));
 }
 
 // As the uninstaller uses it: the program and its batch inside the folder

@@ -1,6 +1,11 @@
 #pragma once
-// How the installer's windows end the process with an exit code.
+// The running program's command line and its end.
 #include <functional>
+
+#include "framework/sysutils.h"
+
+// Argument index (0 the program itself, as its full path); empty when there is none.
+String ParamStr(int index);
 
 // Ends the process at once. A test may put a handler in its place (which
 // must not return normally, e.g. it throws); otherwise ExitProcess.

@@ -1,0 +1,33 @@
+#include "framework/process.h"
+
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include "framework/ioutils.h"
+
+namespace {
+
+std::function<void(int)>& Handler() {
+    static std::function<void(int)> handler;
+    return handler;
+}
+
+}  // namespace
+
+String ParamStr(int index) {
+    if (index == 0) return GetModulePath();  // the command line may name it bare
+    int count = 0;
+    LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!args) return {};
+    String result = index > 0 && index < count ? String(args[index]) : String();
+    LocalFree(args);
+    return result;
+}
+
+void EndProcess(int exitCode) {
+    if (Handler()) Handler()(exitCode);
+    ExitProcess(static_cast<UINT>(exitCode));
+}
+
+void SetEndProcessHandler(std::function<void(int exitCode)> handler) { Handler() = std::move(handler); }

@@ -1,0 +1,317 @@
+// Removing what one record names: every kind's lines and results, the
+// records no installer could have written, and the registry kinds.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "framework/ioutils.h"
+#include "support/txvmemo_class.h"
+#include "tests/common/temp_folder.h"
+#include "tests/uninstaller/logfixture.h"
+#include "uninstaller/installlog.h"
+
+namespace {
+
+using Lines = std::vector<String>;
+
+// An installation folder with its log, and a memo for the lines.
+class RecordTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TDirectory::CreateDirectory(Folder());
+        TDirectory::CreateDirectory(Other());
+        UseRegKeyHome(L"meonly;Software\\Kelvara");
+    }
+    void UseRegKeyHome(const String& home)
+    {
+        WriteLog(Folder() + L"\\uninstall.dat", {L"SOFTWARENAME=Kelvara", L"REGKEYHOME=" + home});
+        log = std::make_unique<TInstallLog>(Folder() + L"\\uninstall.dat", ScrambleKey);
+    }
+    String Folder() const { return temp / L"inst"; }
+    String Other() const { return temp / L"other"; }
+    // Runs one record on a fresh memo; returns its result.
+    int Process(const String& kind, const String& value)
+    {
+        memo = std::make_unique<TxvMemo>(nullptr);
+        return log->ProcessRecord(kind, value, memo.get());
+    }
+    Lines MemoText() const { return MemoLines(*memo); }
+
+    TempFolder temp;
+    std::unique_ptr<TInstallLog> log;
+    std::unique_ptr<TxvMemo> memo;
+};
+
+// Holds a file open so that it cannot be deleted.
+class FileLock {
+public:
+    explicit FileLock(const String& path)
+        : handle_(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr))
+    {
+    }
+    ~FileLock() { CloseHandle(handle_); }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    HANDLE handle_;
+};
+
+void Touch(const String& path) { TFile::WriteAllBytes(path, "x", 1); }
+
+TEST_F(RecordTest, FileKindsMissingPresentAndLocked)
+{
+    struct Kind {
+        const wchar_t* kind;
+        String path;   // the file on disk
+        String value;  // the record's value
+        const wchar_t *missing, *deleted, *failed;
+    };
+    const Kind kinds[] = {
+        {L"RESOURCE", Folder() + L"\\kelvara.exe", Folder() + L"\\kelvara.exe", L"The file not exists: ",
+         L"File deleted: ", L"The file cannot be deleted: "},
+        {L"RESOURCEINI", Other() + L"\\kelvara.ini", Other() + L"\\kelvara.ini", L"The file not exists: ",
+         L"File deleted: ", L"The file cannot be deleted: "},
+        {L"TEXTFILE", Folder() + L"\\readme.txt", Folder() + L"\\readme.txt", L"The text file not exists: ",
+         L"Text file deleted: ", L"The text file cannot be deleted: "},
+        {L"LNKFILE", Other() + L"\\Kelvara.lnk", Other() + L"\\Kelvara.lnk", L"The lnk file not exists: ",
+         L"The lnk file deleted: ", L"The lnk file cannot be deleted: "},
+        {L"DATFILE", Folder() + L"\\extra.dat", Folder() + L"\\extra.dat", L"The dat file not exists: ",
+         L"Dat file deleted: ", L"The dat file cannot be deleted: "},
+        {L"FILE", Folder() + L"\\kelvara.dat", L"kelvara.dat", L"The file not exists: ", L"File deleted: ",
+         L"The file cannot be deleted: "},
+        // Only RESOURCE spares the uninstaller; other kinds delete it.
+        {L"FILE", Folder() + L"\\uninstall.exe", Folder() + L"\\uninstall.exe", L"The file not exists: ",
+         L"File deleted: ", L"The file cannot be deleted: "},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(testing::PrintToString(String(k.kind) + L"=" + k.value));
+        EXPECT_EQ(Process(k.kind, k.value), 0);
+        EXPECT_EQ(MemoText(), Lines{k.missing + k.value});
+
+        Touch(k.path);
+        {
+            FileLock lock(k.path);
+            EXPECT_EQ(Process(k.kind, k.value), -1);
+            EXPECT_EQ(MemoText(), Lines{k.failed + k.value});
+            EXPECT_TRUE(FileExists(k.path));
+        }
+        EXPECT_EQ(Process(k.kind, k.value), 0);
+        EXPECT_EQ(MemoText(), Lines{k.deleted + k.value});
+        EXPECT_FALSE(FileExists(k.path));
+    }
+}
+
+TEST_F(RecordTest, TheUninstallerItselfStaysUntilExit)
+{
+    for (const String name : {L"uninstall.exe", L"UnInstall.EXE"}) {
+        const String path = Folder() + L"\\" + name;
+        EXPECT_EQ(Process(L"RESOURCE", path), 0);
+        EXPECT_EQ(MemoText(), Lines{L"The file not exists: " + path});
+        Touch(path);
+        EXPECT_EQ(Process(L"RESOURCE", path), 0);
+        EXPECT_EQ(MemoText(), Lines{L"The file " + path + L" will be deleted when you exit this uninstaller"});
+        EXPECT_TRUE(FileExists(path));
+        TFile::Delete(path);
+    }
+}
+
+// The bare FILE name is the file beside the log, whatever the current folder.
+TEST_F(RecordTest, BareFileNameIsTakenInTheLogsFolder)
+{
+    Touch(Folder() + L"\\kelvara.dat");
+    Touch(Other() + L"\\kelvara.dat");
+    wchar_t saved[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, saved);
+    SetCurrentDirectoryW(Other().c_str());
+    int result = Process(L"FILE", L"kelvara.dat");
+    SetCurrentDirectoryW(saved);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(MemoText(), Lines{L"File deleted: kelvara.dat"});
+    EXPECT_FALSE(FileExists(Folder() + L"\\kelvara.dat"));
+    EXPECT_TRUE(FileExists(Other() + L"\\kelvara.dat"));
+}
+
+// A log in a folder the user can write is read by an elevated uninstaller:
+// records that name what no installer wrote are refused and nothing goes.
+TEST_F(RecordTest, RecordsNoInstallerWroteAreRefused)
+{
+    const String victim = Other() + L"\\keep.txt";
+    struct Case {
+        const wchar_t* kind;
+        String value;
+        const wchar_t* failed;
+    };
+    const Case cases[] = {
+        {L"RESOURCE", victim, L"The file cannot be deleted: "},
+        {L"RESOURCE", Folder() + L"\\..\\other\\keep.txt", L"The file cannot be deleted: "},
+        {L"RESOURCE", Folder() + L"\\\\..\\other\\keep.txt", L"The file cannot be deleted: "},
+        {L"TEXTFILE", victim, L"The text file cannot be deleted: "},
+        {L"DATFILE", victim, L"The dat file cannot be deleted: "},
+        {L"FILE", victim, L"The file cannot be deleted: "},
+        {L"FILE", L"..\\other\\keep.txt", L"The file cannot be deleted: "},
+        {L"FILE", L"", L"The file cannot be deleted: "},
+        {L"LNKFILE", victim, L"The lnk file cannot be deleted: "},
+        {L"LNKFILE", victim + L":x.lnk", L"The lnk file cannot be deleted: "},
+        {L"RESOURCEINI", victim, L"The file cannot be deleted: "},
+        {L"RESOURCEINI", victim + L":x.ini", L"The file cannot be deleted: "},
+    };
+    Touch(victim);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(String(c.kind) + L"=" + c.value));
+        EXPECT_EQ(Process(c.kind, c.value), -1);
+        EXPECT_EQ(MemoText(), Lines{c.failed + c.value});
+        EXPECT_TRUE(FileExists(victim));
+    }
+    // A file in the folder named through a stream is refused too.
+    Touch(Folder() + L"\\kelvara.exe");
+    EXPECT_EQ(Process(L"RESOURCE", Folder() + L"\\kelvara.exe:s"), -1);
+    EXPECT_TRUE(FileExists(Folder() + L"\\kelvara.exe"));
+    // Doubled separators (a folder typed with a trailing "\") still count as inside.
+    EXPECT_EQ(Process(L"RESOURCE", Folder() + L"\\\\kelvara.exe"), 0);
+    EXPECT_FALSE(FileExists(Folder() + L"\\kelvara.exe"));
+}
+
+TEST_F(RecordTest, KindsOutsideTheTableDoNothing)
+{
+    Touch(Folder() + L"\\kelvara.exe");
+    for (const wchar_t* kind : {L"resource", L"Resource", L"SOFTWARENAME", L"SOFTWAREVERSION", L"INSTALLFORALLUSERS",
+                                L"INSTALLDIRECTORY", L"REGKEYHOME", L"RESOURCEICON", L""}) {
+        SCOPED_TRACE(testing::PrintToString(String(kind)));
+        EXPECT_EQ(Process(kind, Folder() + L"\\kelvara.exe"), -1);
+        EXPECT_EQ(MemoText(), Lines{});
+    }
+    EXPECT_TRUE(FileExists(Folder() + L"\\kelvara.exe"));
+}
+
+TEST_F(RecordTest, DirectoryAlwaysStaysForTheExitBatch)
+{
+    EXPECT_EQ(Process(L"DIRECTORY", Folder()), -1);
+    EXPECT_EQ(MemoText(), Lines{L"The directory " + Folder() + L" cannot removed"});
+    EXPECT_TRUE(DirectoryExists(Folder()));
+    EXPECT_EQ(Process(L"DIRECTORY", temp / L"gone"), -1);
+    EXPECT_EQ(MemoText(), Lines{L"The directory " + (temp / L"gone") + L" not exists"});
+}
+
+// --- registry ----------------------------------------------------------------
+
+String TestKeyName()
+{
+    return L"UninstallTest-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount64());
+}
+
+bool KeyExists(HKEY root, const String& path)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    RegCloseKey(key);
+    return true;
+}
+
+bool ValueExists(HKEY root, const String& path, const String& name)
+{
+    return RegGetValueW(root, path.c_str(), name.c_str(), RRF_RT_ANY, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+}
+
+void CreateKeyWithValue(HKEY root, const String& path, const String& name)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
+    RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(L"d"), 4);
+    RegCloseKey(key);
+}
+
+struct Hive {
+    const wchar_t* scope;
+    HKEY root;
+};
+const Hive kHives[] = {{L"meonly", HKEY_CURRENT_USER}, {L"allusers", HKEY_LOCAL_MACHINE}};
+
+const wchar_t kRemoved[] = L"The configuration data has been removed";
+const wchar_t kNotThere[] = L"The configuration data does not exist for to be removed";
+
+TEST_F(RecordTest, RegistryValueInBothHives)
+{
+    for (const Hive& hive : kHives) {
+        SCOPED_TRACE(testing::PrintToString(String(hive.scope)));
+        const String scope = hive.scope;
+        const String key = L"Software\\KelvaraTests\\" + TestKeyName();
+        CreateKeyWithValue(hive.root, key, L"Run me");
+
+        EXPECT_EQ(Process(L"REGKEYVALUE", scope + L";" + key), -1) << "two fields";
+        EXPECT_EQ(MemoText(), Lines{});
+        EXPECT_EQ(Process(L"REGKEYVALUE", scope + L";;Run me"), -1) << "an empty path is no key";
+        EXPECT_EQ(MemoText(), Lines{kNotThere});
+        EXPECT_EQ(Process(L"REGKEYVALUE", scope + L";" + key + L"\\missing;Run me"), -1);
+        EXPECT_EQ(MemoText(), Lines{kNotThere});
+
+        EXPECT_EQ(Process(L"REGKEYVALUE", scope + L";" + key + L";Run me;d;extra"), 0);
+        EXPECT_EQ(MemoText(), Lines{kRemoved});
+        EXPECT_FALSE(ValueExists(hive.root, key, L"Run me"));
+        EXPECT_EQ(Process(L"REGKEYVALUE", scope + L";" + key + L";Run me"), -1);
+        EXPECT_EQ(MemoText(), Lines{L"It is not possible to delete the configuration data."});
+        RegDeleteTreeW(hive.root, key.c_str());
+    }
+    // Any scope but exactly "meonly" names the machine hive.
+    const String key = L"Software\\KelvaraTests\\" + TestKeyName();
+    CreateKeyWithValue(HKEY_CURRENT_USER, key, L"v");
+    EXPECT_EQ(Process(L"REGKEYVALUE", L"MeOnly;" + key + L";v"), -1);
+    EXPECT_TRUE(ValueExists(HKEY_CURRENT_USER, key, L"v"));
+    RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\KelvaraTests");
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, L"Software\\KelvaraTests");
+}
+
+TEST_F(RecordTest, RegistryKeyOnlyAtOrBelowTheProductKey)
+{
+    const bool hadProductKey[] = {KeyExists(HKEY_CURRENT_USER, L"Software\\Kelvara"),
+                                  KeyExists(HKEY_LOCAL_MACHINE, L"Software\\Kelvara")};
+    for (const Hive& hive : kHives) {
+        const String scope = hive.scope;
+        SCOPED_TRACE(testing::PrintToString(scope));
+        UseRegKeyHome(scope + L";Software\\Kelvara");
+        const String key = L"Software\\Kelvara\\" + TestKeyName();
+        CreateKeyWithValue(hive.root, key + L"\\sub", L"v");
+
+        EXPECT_EQ(Process(L"REGKEY", scope), -1) << "one field";
+        EXPECT_EQ(MemoText(), Lines{});
+        EXPECT_EQ(Process(L"REGKEY", scope + L";"), -1);
+        EXPECT_EQ(MemoText(), Lines{kNotThere});
+        // Keys beside the product key stand for the hive's own (a log naming
+        // "SOFTWARE" is tried in the end-to-end test, in a prefix of its own).
+        const String victim = L"Software\\KelvaraTests\\" + TestKeyName();
+        CreateKeyWithValue(hive.root, victim, L"v");
+        const String other = hive.root == HKEY_CURRENT_USER ? L"allusers" : L"meonly";
+        CreateKeyWithValue(hive.root == HKEY_CURRENT_USER ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, key, L"v");
+        for (const String& refused : {scope + L";" + victim, scope + L";Software\\KelvaraTests", scope + L";Software\\KelvaraX",
+                                     scope + L";" + key + L"\\", other + L";" + key}) {
+            EXPECT_EQ(Process(L"REGKEY", refused), -1) << testing::PrintToString(refused);
+            EXPECT_EQ(MemoText(), Lines{L"It is not possible to delete the configuration data"});
+        }
+        EXPECT_TRUE(KeyExists(hive.root, key + L"\\sub"));
+        EXPECT_TRUE(KeyExists(hive.root, victim));
+        EXPECT_TRUE(KeyExists(hive.root == HKEY_CURRENT_USER ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, key));
+        RegDeleteTreeW(hive.root, L"Software\\KelvaraTests");
+        RegDeleteTreeW(hive.root == HKEY_CURRENT_USER ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, key.c_str());
+
+        EXPECT_EQ(Process(L"REGKEY", scope + L";" + key), 0);
+        EXPECT_EQ(MemoText(), Lines{kRemoved});
+        EXPECT_FALSE(KeyExists(hive.root, key));
+        EXPECT_EQ(Process(L"REGKEY", scope + L";" + key), -1);
+        EXPECT_EQ(MemoText(), Lines{kNotThere});
+    }
+    for (int i = 0; i < 2; ++i)
+        if (!hadProductKey[i]) RegDeleteKeyW(kHives[i].root, L"Software\\Kelvara");
+    // A log that names another key as the product's own removes nothing.
+    UseRegKeyHome(L"meonly;Software\\KelvaraTests");
+    const String key = L"Software\\KelvaraTests\\" + TestKeyName();
+    CreateKeyWithValue(HKEY_CURRENT_USER, key, L"v");
+    EXPECT_EQ(Process(L"REGKEY", L"meonly;" + key), -1);
+    EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, key));
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\KelvaraTests");
+}
+
+}  // namespace

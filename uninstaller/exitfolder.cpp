@@ -1,0 +1,91 @@
+#include "uninstaller/exitfolder.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <cwctype>
+#include <vector>
+
+#include "framework/ioutils.h"
+#include "support/textcompare.h"
+#include "uninstaller/installlog.h"
+#include "uninstaller/recordguard.h"
+
+namespace {
+
+// Files the product itself leaves in its folder besides the recorded ones.
+const wchar_t* const kProductFiles[] = {L"kelvara.dat", L"uninstall.dat", L"uninstall.exe", L"default.cer",
+                                        L"selfbat.bat"};
+
+// Record kinds whose value names a file that may lie in the folder.
+const wchar_t* const kFileKinds[] = {L"RESOURCE", L"RESOURCEINI", L"TEXTFILE", L"DATFILE", L"FILE"};
+
+bool IsAbsolute(const String& folder)
+{
+    bool drive = folder.size() >= 3 && iswalpha(folder[0]) && folder[1] == L':' && TPath::IsPathSeparator(folder[2]);
+    bool share = folder.size() >= 3 && folder[0] == L'\\' && folder[1] == L'\\' && folder[2] != L'?' &&
+                 folder[2] != L'.';
+    return drive || share;
+}
+
+bool IsSystemFolder(const String& folder)
+{
+    static const KNOWNFOLDERID* const kSystemFolders[] = {
+        &FOLDERID_Windows,      &FOLDERID_System,        &FOLDERID_ProgramFiles, &FOLDERID_ProgramFilesX86,
+        &FOLDERID_ProgramData,  &FOLDERID_Profile,       &FOLDERID_Desktop,      &FOLDERID_PublicDesktop,
+        &FOLDERID_Documents,    &FOLDERID_PublicDocuments};
+    for (const KNOWNFOLDERID* id : kSystemFolders) {
+        PWSTR path = nullptr;
+        if (SUCCEEDED(SHGetKnownFolderPath(*id, 0, nullptr, &path))) {
+            bool same = SameFolder(folder, path);
+            CoTaskMemFree(path);
+            if (same) return true;
+        } else {
+            CoTaskMemFree(path);
+        }
+    }
+    return false;
+}
+
+std::vector<String> ProductFileNames(const TInstallLog& log, const String& folder)
+{
+    std::vector<String> names(std::begin(kProductFiles), std::end(kProductFiles));
+    for (int i = 0; i < log.Count(); ++i) {
+        for (const wchar_t* kind : kFileKinds) {
+            String full;
+            if (SameLocaleText(log.NameAt(i), kind) && FileInFolder(log.ValueAt(i), folder, folder, full))
+                names.push_back(TPath::GetFileName(full));
+        }
+    }
+    return names;
+}
+
+// True when every entry is a plain file of one of the names.
+bool HoldsOnly(const String& folder, const std::vector<String>& names)
+{
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE) return false;
+    bool only = true;
+    do {
+        String name = entry.cFileName;
+        if (name == L"." || name == L"..") continue;
+        bool known = false;
+        for (const String& allowed : names) known = known || SameNameIgnoringCase(name, allowed);
+        bool plainFile = !(entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+        only = known && plainFile;
+    } while (only && FindNextFileW(find, &entry));
+    FindClose(find);
+    return only;
+}
+
+}  // namespace
+
+String FolderToRemoveAtExit(const TInstallLog& log, const String& programFolder)
+{
+    String folder = log.ValueOf(L"INSTALLDIRECTORY");
+    if (folder.empty() || !TPath::HasValidPathChars(folder) || !IsAbsolute(folder)) return String();
+    if (TPath::IsRootPath(folder) || !SameFolder(folder, programFolder) || IsSystemFolder(folder)) return String();
+    if (!HoldsOnly(folder, ProductFileNames(log, folder))) return String();
+    return folder;
+}

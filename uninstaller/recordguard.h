@@ -1,0 +1,37 @@
+#pragma once
+// What the uninstaller may remove. It runs elevated, and a current-user
+// install log lies in a folder the user can write, so a record may only
+// name what an installer could have written there.
+#include <windows.h>
+
+#include <vector>
+
+#include "framework/sysutils.h"
+
+// True when both name the same existing folder (by the file system's
+// identity, so letter case, short names and links do not matter).
+bool SameFolder(const String& a, const String& b);
+
+// The record's file as a full path when it lies directly in folder; a
+// relative value is taken against base. False for anything else (another
+// folder, a stream name, a path Windows cannot hold).
+bool FileInFolder(const String& value, const String& base, const String& folder, String& full);
+
+// The record's file as a full path when its name ends in extension (".ini",
+// ".lnk", any letter case) and it names no stream; a relative value is taken
+// against base.
+bool FileWithExtension(const String& value, const String& extension, const String& base, String& full);
+
+// HKEY_CURRENT_USER for exactly "meonly", HKEY_LOCAL_MACHINE for any other
+// scope text.
+HKEY ScopeRoot(const String& scope);
+
+// The product's registry key: its scope and key path as REGKEYHOME holds
+// them, the path "Software\Kelvara" in any letter case.
+bool IsProductKeyHome(const String& regKeyHome);
+// True when scope;path names the product key of regKeyHome or a key below it.
+bool IsProductKeyOrBelow(const String& scope, const String& path, const String& regKeyHome);
+
+// Text compare that ignores letter case, as the file system and the
+// registry do.
+bool SameNameIgnoringCase(const String& a, const String& b);
