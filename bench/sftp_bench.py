@@ -367,8 +367,8 @@ def main():
         print("StartListening to accepting a connection: median %.1f ms, longest %.1f ms (of %d)" %
               (listen[len(listen) // 2] * 1e3, listen[-1] * 1e3, len(listen)))
         for clients in sorted(memory):
-            print("Working set of our server while %d client(s) download: %.1f MiB (largest sample)" %
-                  (clients, memory[clients] / 2**20))
+            print("Working set of our server while %d %s download: %.1f MiB (largest sample)" %
+                  (clients, "client" if clients == 1 else "clients", memory[clients] / 2**20))
     finally:
         for server in servers:
             server.stop()
