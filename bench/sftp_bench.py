@@ -4,8 +4,12 @@ sshd (internal-sftp), both driven by OpenSSH's sftp client on loopback.
 
 One run, interleaved: for each cipher, a 1 GiB upload and download through
 each server (median of --repeat), then 8 concurrent clients each moving
-256 MiB up and down. Prints MB/s (10^6 bytes per second) and ours/OpenSSH.
-Every copy is checked against its source.
+256 MiB up and down. Prints MB/s (10^6 bytes per second), ours/OpenSSH and
+the client's CPU share (the sftp and ssh processes, in cores per client: near
+1.0 the client, not the server, is what a cell measures). Also prints how
+long our server takes from StartListening to accepting a connection, and its
+working set while 1 and while 8 clients download. Every copy is checked
+against its source.
 
     bench/sftp_bench.py --build build [--size-mib 1024] [--repeat 3]
 
@@ -14,6 +18,7 @@ transfer fails or a copy differs.
 """
 import argparse
 import hashlib
+import queue
 import os
 import random
 import shutil
@@ -87,14 +92,48 @@ class OurServer(Server):
             [os.path.join(ROOT, "cmake", "wine-run.sh"), host, "--port", str(self.port), "--root",
              windows_path(self.root), "--cert", windows_path(os.path.join(work, "ours.cer"))],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env)
-        line = b""
-        deadline = time.time() + 300
-        while not line.startswith(b"READY"):
-            line = self.proc.stdout.readline()
-            if not line or time.time() > deadline:
-                sys.exit("our server did not start")
-        # Drain its event lines so the pipe never fills.
-        threading.Thread(target=lambda: [None for _ in self.proc.stdout], daemon=True).start()
+        self.lines = queue.Queue()
+        # Read its event lines as they come so the pipe never fills.
+        threading.Thread(target=lambda: [self.lines.put(line) for line in self.proc.stdout], daemon=True).start()
+        self.wait_for(b"READY", 300)
+
+    def wait_for(self, prefix, timeout=60):
+        deadline = time.time() + timeout
+        while True:
+            try:
+                line = self.lines.get(timeout=max(0.1, deadline - time.time()))
+            except queue.Empty:
+                line = None
+            if line is not None and line.startswith(prefix):
+                return line.decode(errors="replace").strip()
+            if time.time() > deadline:
+                sys.exit("our server did not answer with %s" % prefix.decode())
+
+    def command(self, text, answer):
+        self.proc.stdin.write(text.encode() + b"\n")
+        self.proc.stdin.flush()
+        return self.wait_for(answer)
+
+    def listen_delay(self):
+        """Seconds from the start command (StartListening) to the port accepting a connection."""
+        self.command("stop", b"STOPPED")
+        self.proc.stdin.write(b"start\n")
+        self.proc.stdin.flush()
+        start = time.monotonic()
+        while True:
+            try:
+                socket.create_connection(("127.0.0.1", self.port), timeout=1).close()
+                break
+            except OSError:
+                if time.monotonic() - start > 60:
+                    sys.exit("our server did not listen again")
+                time.sleep(0.001)
+        delay = time.monotonic() - start
+        self.wait_for(b"READY")
+        return delay
+
+    def working_set(self):
+        return int(self.command("memory", b"MEMORY").split()[1])
 
     def stop(self):
         try:
@@ -154,44 +193,84 @@ def sftp(server, key, cipher, commands, cwd):
            "-o", "StrictHostKeyChecking=no", "-o", "UserKnownHostsFile=/dev/null", "-o", "BatchMode=yes",
            "-o", "IdentitiesOnly=yes", "-o", "Ciphers=" + cipher, "-o", "LogLevel=ERROR",
            user + "@127.0.0.1"]
-    result = subprocess.run(cmd, cwd=cwd, capture_output=True, text=True)
-    if result.returncode != 0:
-        raise RuntimeError("%s: sftp failed: %s" % (server.name, result.stderr.strip()))
+    with tempfile.TemporaryFile(mode="w+") as errors:
+        proc = subprocess.Popen(cmd, cwd=cwd, stdout=subprocess.DEVNULL, stderr=errors)
+        # The rusage of sftp includes the ssh process it waited for: the whole client.
+        _, status, usage = os.wait4(proc.pid, 0)
+        proc.returncode = os.waitstatus_to_exitcode(status)
+        if proc.returncode != 0:
+            errors.seek(0)
+            raise RuntimeError("%s: sftp failed: %s" % (server.name, errors.read().strip()))
+    return usage.ru_utime + usage.ru_stime
 
 
 def remote_name(server, name):
     return name if server.remote == "." else os.path.join(server.remote, name)
 
 
+class Sampler:
+    """The largest working set of our server while a transfer runs."""
+
+    def __init__(self, server):
+        self.server = server if server.name == "ours" else None
+        self.peak = 0
+        self.done = threading.Event()
+
+    def __enter__(self):
+        if self.server:
+            self.thread = threading.Thread(target=self.run, daemon=True)
+            self.thread.start()
+        return self
+
+    def run(self):
+        while not self.done.wait(0.25):
+            self.peak = max(self.peak, self.server.working_set())
+
+    def __exit__(self, *_):
+        self.done.set()
+        if self.server:
+            self.thread.join()
+
+
 def timed(action):
+    """Wall seconds and the client's CPU share (cores) of one transfer."""
     start = time.monotonic()
-    action()
-    return time.monotonic() - start
+    cpu = action()
+    wall = time.monotonic() - start
+    return wall, cpu / wall
 
 
-def single(server, key, cipher, source, size, work, check):
+def same(path, size, check):
+    return os.path.getsize(path) == size and digest(path) == check
+
+
+def single(server, key, cipher, source, size, work, check, sampler):
     name = "single.bin"
-    up = timed(lambda: sftp(server, key, cipher, ["put %s %s" % (source, remote_name(server, name))], work))
+    up, up_cpu = timed(lambda: sftp(server, key, cipher, ["put %s %s" % (source, remote_name(server, name))], work))
     landed = os.path.join(server.root, name)
-    if os.path.getsize(landed) != size or (check and digest(landed) != check):
+    if not same(landed, size, check):
         raise RuntimeError("%s: the uploaded copy differs" % server.name)
     back = os.path.join(work, "back.bin")
-    down = timed(lambda: sftp(server, key, cipher, ["get %s %s" % (remote_name(server, name), back)], work))
-    if os.path.getsize(back) != size or (check and digest(back) != check):
+    with sampler:
+        down, down_cpu = timed(lambda: sftp(server, key, cipher, ["get %s %s" % (remote_name(server, name), back)],
+                                            work))
+    if not same(back, size, check):
         raise RuntimeError("%s: the downloaded copy differs" % server.name)
     os.remove(back)
     os.remove(landed)
-    return size / up / 1e6, size / down / 1e6
+    return (size / up / 1e6, up_cpu), (size / down / 1e6, down_cpu)
 
 
-def concurrent(server, key, cipher, source, size, clients, work):
+def concurrent(server, key, cipher, source, size, check, clients, work, sampler):
     names = ["multi-%d.bin" % i for i in range(clients)]
     errors = []
 
     def run_all(make_commands):
+        cpu = [0.0] * clients
+
         def one(i):
             try:
-                sftp(server, key, cipher, make_commands(i), work)
+                cpu[i] = sftp(server, key, cipher, make_commands(i), work)
             except Exception as e:  # reported after the run
                 errors.append(e)
         threads = [threading.Thread(target=one, args=(i,)) for i in range(clients)]
@@ -202,20 +281,23 @@ def concurrent(server, key, cipher, source, size, clients, work):
             t.join()
         if errors:
             raise errors[0]
-        return time.monotonic() - start
+        wall = time.monotonic() - start
+        return wall, sum(cpu) / wall / clients
 
-    up = run_all(lambda i: ["put %s %s" % (source, remote_name(server, names[i]))])
+    up, up_cpu = run_all(lambda i: ["put %s %s" % (source, remote_name(server, names[i]))])
     for n in names:
-        if os.path.getsize(os.path.join(server.root, n)) != size:
+        if not same(os.path.join(server.root, n), size, check):
             raise RuntimeError("%s: a concurrent upload differs" % server.name)
-    down = run_all(lambda i: ["get %s %s" % (remote_name(server, names[i]), os.path.join(work, "c%d.bin" % i))])
+    with sampler:
+        down, down_cpu = run_all(lambda i: ["get %s %s" % (remote_name(server, names[i]),
+                                                           os.path.join(work, "c%d.bin" % i))])
     for i, n in enumerate(names):
-        if os.path.getsize(os.path.join(work, "c%d.bin" % i)) != size:
+        if not same(os.path.join(work, "c%d.bin" % i), size, check):
             raise RuntimeError("%s: a concurrent download differs" % server.name)
         os.remove(os.path.join(work, "c%d.bin" % i))
         os.remove(os.path.join(server.root, n))
     total = size * clients
-    return total / up / 1e6, total / down / 1e6
+    return (total / up / 1e6, up_cpu), (total / down / 1e6, down_cpu)
 
 
 def main():
@@ -240,33 +322,53 @@ def main():
         multi_size = args.multi_mib << 20
         multi_source = os.path.join(work, "multi-source.bin")
         make_file(multi_source, multi_size)
+        multi_check = digest(multi_source)
 
-        servers = [OurServer(os.path.abspath(args.build), work), OpenSshServer(work, key)]
-        results = {}  # (test, cipher, direction, server) -> [MB/s]
+        ours = OurServer(os.path.abspath(args.build), work)
+        servers = [ours, OpenSshServer(work, key)]
+        listen = sorted(ours.listen_delay() for _ in range(5))
+        results = {}  # (test, cipher, direction, server) -> [(MB/s, client CPU share)]
+        memory = {}   # clients -> largest working set of our server while they download
+        single_label = "1 client %d MiB" % args.size_mib
+        multi_label = "%d clients x %d MiB" % (args.clients, args.multi_mib)
         for cipher in CIPHERS:
             for rep in range(args.repeat):
                 for server in servers:  # interleaved: ours, OpenSSH, ours, ...
-                    up, down = single(server, key, cipher, source, size, work, check if rep == 0 else None)
-                    results.setdefault(("1 client %d MiB" % args.size_mib, cipher, "upload", server.name), []).append(up)
-                    results.setdefault(("1 client %d MiB" % args.size_mib, cipher, "download", server.name), []).append(down)
-                    print("  %-8s %-30s rep %d: up %7.1f  down %7.1f MB/s" % (server.name, cipher, rep + 1, up, down),
-                          flush=True)
+                    sampler = Sampler(server)
+                    up, down = single(server, key, cipher, source, size, work, check, sampler)
+                    memory[1] = max(memory.get(1, 0), sampler.peak)
+                    results.setdefault((single_label, cipher, "upload", server.name), []).append(up)
+                    results.setdefault((single_label, cipher, "download", server.name), []).append(down)
+                    print("  %-8s %-30s rep %d: up %7.1f  down %7.1f MB/s  client CPU %.2f / %.2f" %
+                          (server.name, cipher, rep + 1, up[0], down[0], up[1], down[1]), flush=True)
             for server in servers:
-                up, down = concurrent(server, key, cipher, multi_source, multi_size, args.clients, work)
-                label = "%d clients x %d MiB" % (args.clients, args.multi_mib)
-                results.setdefault((label, cipher, "upload", server.name), []).append(up)
-                results.setdefault((label, cipher, "download", server.name), []).append(down)
-                print("  %-8s %-30s %s: up %7.1f  down %7.1f MB/s (aggregate)" % (server.name, cipher, label, up,
-                                                                                 down), flush=True)
+                sampler = Sampler(server)
+                up, down = concurrent(server, key, cipher, multi_source, multi_size, multi_check, args.clients, work,
+                                      sampler)
+                memory[args.clients] = max(memory.get(args.clients, 0), sampler.peak)
+                results.setdefault((multi_label, cipher, "upload", server.name), []).append(up)
+                results.setdefault((multi_label, cipher, "download", server.name), []).append(down)
+                print("  %-8s %-30s %s: up %7.1f  down %7.1f MB/s (aggregate)  client CPU %.2f / %.2f per client" %
+                      (server.name, cipher, multi_label, up[0], down[0], up[1], down[1]), flush=True)
 
         print()
-        print("%-22s %-30s %-9s %10s %10s %7s" % ("test", "cipher", "direction", "ours", "OpenSSH", "ratio"))
+        print("%-22s %-30s %-9s %10s %10s %7s %12s" % ("test", "cipher", "direction", "ours", "OpenSSH", "ratio",
+                                                      "client CPU"))
         for (test, cipher, direction, name) in results:
             if name != "ours":
                 continue
-            ours = statistics.median(results[(test, cipher, direction, "ours")])
-            theirs = statistics.median(results[(test, cipher, direction, "openssh")])
-            print("%-22s %-30s %-9s %10.1f %10.1f %7.2f" % (test, cipher, direction, ours, theirs, ours / theirs))
+            cells = [results[(test, cipher, direction, who)] for who in ("ours", "openssh")]
+            speed = [statistics.median(r[0] for r in cell) for cell in cells]
+            cpu = [statistics.median(r[1] for r in cell) for cell in cells]
+            print("%-22s %-30s %-9s %10.1f %10.1f %7.2f  %4.2f / %4.2f" % (test, cipher, direction, speed[0], speed[1],
+                                                                          speed[0] / speed[1], cpu[0], cpu[1]))
+        print("(MB/s, medians; client CPU: cores used by sftp + ssh per client, with ours / with OpenSSH)")
+        print()
+        print("StartListening to accepting a connection: median %.1f ms, longest %.1f ms (of %d)" %
+              (listen[len(listen) // 2] * 1e3, listen[-1] * 1e3, len(listen)))
+        for clients in sorted(memory):
+            print("Working set of our server while %d %s download: %.1f MiB (largest sample)" %
+                  (clients, "client" if clients == 1 else "clients", memory[clients] / 2**20))
     finally:
         for server in servers:
             server.stop()
