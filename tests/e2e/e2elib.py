@@ -263,8 +263,13 @@ class World:
 
     # ---- the uninstaller ---------------------------------------------------
     def write_scrambled(self, path, lines):
-        subprocess.run(["wine", str(self.build / "tools" / "makedat" / "makedat.exe"), wine_path(path), *lines],
-                       env=self.env, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+        # Its output goes to a file: Wine's helper processes, started from here,
+        # would hold a pipe open long after the program has ended.
+        with tempfile.TemporaryFile() as output:
+            code = subprocess.run(["wine", str(self.build / "tools" / "makedat" / "makedat.exe"), wine_path(path),
+                                   *lines], env=self.env, stdout=output, stderr=output, timeout=120).returncode
+            output.seek(0)
+            check(code == 0, f"makedat ended with {code}: {output.read().decode('utf-8', 'replace').strip()}")
 
     def lay_out_install(self, all_users, shortcuts=True):
         """Writes an installation as the installer leaves it: the carried files,

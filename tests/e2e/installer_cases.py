@@ -77,9 +77,15 @@ def case_install_run(world):
     setup.start()
     presses = setup.wait_memo(SUCCESS, press_next=True)
     print(f"Next pressed {presses} times during the run")
-    check(setup.world.driver.ok("enabled", PAGE, "&Next") == "1", "Next is not enabled after the run")
-    time.sleep(0.5)
-    print(f"screenshot: {world.screenshot(PAGE, 'install-run-page')}")
+    # A press sent while Next was still disabled may be handled just after the
+    # run has succeeded, when Next is usable: then the finish page is open.
+    next_state = world.driver("enabled", PAGE, "&Next")
+    if next_state.startswith("error"):
+        world.driver.ok("enabled", PAGE, "&Finish")
+    else:
+        check(next_state == "ok 1", "Next is not enabled after the run")
+        time.sleep(0.5)
+        print(f"screenshot: {world.screenshot(PAGE, 'install-run-page')}")
 
     folder = setup.folder
     payload = world.build / "installer_payload"
