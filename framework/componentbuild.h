@@ -3,6 +3,7 @@
 // in one call, as a window definition would give them.
 #include <type_traits>
 
+#include "framework/actions.h"
 #include "framework/component.h"
 #include "framework/controls.h"
 
@@ -21,4 +22,16 @@ T* CreateControlAt(TComponent* owner, TUiObject* parent, const wchar_t* name, in
     T* control = CreateComponent<T>(owner, parent, name);
     control->SetBounds(x, y, width, height);
     return control;
+}
+
+// An action of a window's action list: its name, caption, picture and handler.
+template <class T = TAction>
+T* CreateAction(TComponent* owner, TActionList* list, const wchar_t* name, const wchar_t* text, TNotifyEvent onExecute,
+                int imageIndex = -1) {
+    T* action = CreateComponent<T>(owner, nullptr, name);
+    action->SetActionList(list);
+    action->SetText(text);
+    action->SetImageIndex(imageIndex);
+    action->OnExecute = std::move(onExecute);
+    return action;
 }

@@ -35,14 +35,14 @@ TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
     LoadPictures(*pImageList, L"WIZARD_MODE", 4);
     xvActionList1 = CreateComponent<TxvActionList>(this, nullptr, L"xvActionList1");
     xvActionList1->SetImages(pImageList);
-    actionInstallForAllUsers = AddPageAction(this, xvActionList1, L"actionInstallForAllUsers",
+    actionInstallForAllUsers = CreateAction(this, xvActionList1, L"actionInstallForAllUsers",
                                              L"Install for &all users (recommended)",
                                              [this](TObject* s) { actionInstallForAllUsersExecute(s); });
     actionInstallForAllUsers->SetImageIndex(1);
-    actionInstallForMeOnly = AddPageAction(this, xvActionList1, L"actionInstallForMeOnly", L"Install for &me only",
+    actionInstallForMeOnly = CreateAction(this, xvActionList1, L"actionInstallForMeOnly", L"Install for &me only",
                                            [this](TObject* s) { actionInstallForMeOnlyExecute(s); });
     actionInstallForMeOnly->SetImageIndex(2);
-    actionExit = AddPageAction(this, xvActionList1, L"actionExit", L"E&xit", [this](TObject* s) { actionExitExecute(s); });
+    actionExit = CreateAction(this, xvActionList1, L"actionExit", L"E&xit", [this](TObject* s) { actionExitExecute(s); });
 
     xvPanel1 = AddTopPanel(this, L"xvPanel1", 181);
     xvLabel1 = AddLineLabel(this, xvPanel1, L"xvLabel1", 72, 12, L"Select Install Mode");
@@ -143,8 +143,8 @@ TForm2::TForm2(TComponent* AOwner) : TForm(AOwner) {
     pImageList = CreateComponent<TxvImageList>(this, nullptr, L"pImageList");
     LoadPictures(*pImageList, L"WIZARD_LANGUAGE", 1);
     xvActionList1 = CreateComponent<TxvActionList>(this, nullptr, L"xvActionList1");
-    actionNext = AddPageAction(this, xvActionList1, L"actionNext", L"&Next", [this](TObject* s) { actionNextExecute(s); });
-    actionExit = AddPageAction(this, xvActionList1, L"actionExit", L"E&xit", [this](TObject* s) { actionExitExecute(s); });
+    actionNext = CreateAction(this, xvActionList1, L"actionNext", L"&Next", [this](TObject* s) { actionNextExecute(s); });
+    actionExit = CreateAction(this, xvActionList1, L"actionExit", L"E&xit", [this](TObject* s) { actionExitExecute(s); });
 
     xvPanel1 = AddTopPanel(this, L"xvPanel1", 97);
     pLabelSelectLanguage = CreateControlAt<TxvLabel>(this, xvPanel1, L"pLabelSelectLanguage", 66, 17, 288, 32);

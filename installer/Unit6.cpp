@@ -45,10 +45,8 @@ TForm7::TForm7(TComponent* AOwner) : TForm(AOwner) {
     SetClientHeight(430);
 
     xvActionList1 = CreateComponent<TxvActionList>(this, nullptr, L"xvActionList1");
-    actionNext = CreateComponent<TxvAction>(this, nullptr, L"actionNext");
-    actionNext->SetActionList(xvActionList1);
-    actionNext->SetText(L"&Next");
-    actionNext->OnExecute = [this](TObject* Sender) { actionNextExecute(Sender); };
+    actionNext = CreateAction<TxvAction>(this, xvActionList1, L"actionNext", L"&Next",
+                                         [this](TObject* Sender) { actionNextExecute(Sender); });
     // Held back until the run has succeeded: the finish page must not open
     // over a partial install whose records are not written yet.
     actionNext->SetEnabled(false);

@@ -15,7 +15,7 @@ TForm8::TForm8(TComponent* AOwner) : TForm(AOwner) {
     picture.LoadFromResource(L"WIZARD_FINISH0");
     pImageList->Add(picture);
     xvActionList1 = CreateComponent<TxvActionList>(this, nullptr, L"xvActionList1");
-    actionFinish = AddPageAction(this, xvActionList1, L"actionFinish", L"&Finish",
+    actionFinish = CreateAction(this, xvActionList1, L"actionFinish", L"&Finish",
                                  [this](TObject* s) { actionFinishExecute(s); });
 
     xvPanel1 = AddTopPanel(this, L"xvPanel1", 393);

@@ -29,15 +29,6 @@ void CloseUnlessGoingBack(bool goingBack) {
     if (!goingBack) EndProcess(0);
 }
 
-TAction* AddPageAction(TComponent* owner, TxvActionList* list, const wchar_t* name, const wchar_t* text,
-                       TNotifyEvent handler) {
-    auto* action = CreateComponent<TAction>(owner, nullptr, name);
-    action->SetActionList(list);
-    action->SetText(text);
-    action->OnExecute = std::move(handler);
-    return action;
-}
-
 TxvButton* AddActionButton(TComponent* owner, TUiObject* parent, const wchar_t* name, TAction* action, int x, int y) {
     auto* button = CreateControlAt<TxvButton>(owner, parent, name, x, y, 80, 22);
     button->SetStyleLookup(L"buttonstyle");

@@ -34,9 +34,6 @@ void GoBack(TForm& page, bool& goingBack);
 // OnClose of pages 3 to 6: the installer ends, unless the page goes back.
 void CloseUnlessGoingBack(bool goingBack);
 
-// A page's action in its action list, running handler.
-TAction* AddPageAction(TComponent* owner, TxvActionList* list, const wchar_t* name, const wchar_t* text,
-                       TNotifyEvent handler);
 // A button of the bottom row (80x22), bound to its action.
 TxvButton* AddActionButton(TComponent* owner, TUiObject* parent, const wchar_t* name, TAction* action, int x, int y);
 // An AutoSize label without word wrap: one line of text.
@@ -53,11 +50,11 @@ template <class TPage>
 TAction* AddBackForwardExit(TPage& page, const wchar_t* forwardName, const wchar_t* forwardText,
                             void (TPage::*forward)(TObject*)) {
     page.xvActionList1 = CreateComponent<TxvActionList>(&page, nullptr, L"xvActionList1");
-    page.actionBack = AddPageAction(&page, page.xvActionList1, L"actionBack", L"&Back",
+    page.actionBack = CreateAction(&page, page.xvActionList1, L"actionBack", L"&Back",
                                     [&page](TObject* s) { page.actionBackExecute(s); });
-    TAction* action = AddPageAction(&page, page.xvActionList1, forwardName, forwardText,
+    TAction* action = CreateAction(&page, page.xvActionList1, forwardName, forwardText,
                                     [&page, forward](TObject* s) { (page.*forward)(s); });
-    page.actionExit = AddPageAction(&page, page.xvActionList1, L"actionExit", L"E&xit",
+    page.actionExit = CreateAction(&page, page.xvActionList1, L"actionExit", L"E&xit",
                                     [&page](TObject* s) { page.actionExitExecute(s); });
     return action;
 }

@@ -95,12 +95,8 @@ void TForm1::BuildActions() {
     pActionList = CreateComponent<TxvActionList>(this, nullptr, L"pActionList");
     pActionList->SetImages(pImageList);
     auto action = [this](const wchar_t* name, const wchar_t* text, int image, void (TForm1::*handler)(TObject*)) {
-        TxvAction* created = CreateComponent<TxvAction>(this, nullptr, name);
-        created->SetActionList(pActionList);
-        created->SetText(text);
-        created->SetImageIndex(image);
-        created->OnExecute = [this, handler](TObject* Sender) { (this->*handler)(Sender); };
-        return created;
+        return CreateAction<TxvAction>(this, pActionList, name, text,
+                                       [this, handler](TObject* Sender) { (this->*handler)(Sender); }, image);
     };
     actionStart = action(L"actionStart", L"&Start", 1, &TForm1::actionStartExecute);
     actionStop = action(L"actionStop", L"S&top", 2, &TForm1::actionStopExecute);

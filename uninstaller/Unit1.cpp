@@ -35,12 +35,8 @@ TForm1::TForm1(TComponent* AOwner) : TForm(AOwner)
     pActionList = CreateComponent<TxvActionList>(this, nullptr, L"pActionList");
     pActionList->SetImages(pImageList);
     auto action = [this](const wchar_t* name, const wchar_t* text, int image, void (TForm1::*handler)(TObject*)) {
-        TxvAction* created = CreateComponent<TxvAction>(this, nullptr, name);
-        created->SetActionList(pActionList);
-        created->SetText(text);
-        created->SetImageIndex(image);
-        created->OnExecute = [this, handler](TObject* Sender) { (this->*handler)(Sender); };
-        return created;
+        return CreateAction<TxvAction>(this, pActionList, name, text,
+                                       [this, handler](TObject* Sender) { (this->*handler)(Sender); }, image);
     };
     actionUninstall = action(L"actionUninstall", L"&Uninstall", 2, &TForm1::actionUninstallExecute);
     actionExit = action(L"actionExit", L"E&xit", 3, &TForm1::actionExitExecute);

@@ -34,15 +34,9 @@ TForm2::TForm2(TComponent* AOwner) : TForm(AOwner)
     SetClientHeight(313);
 
     xvActionList1 = CreateComponent<TxvActionList>(this, nullptr, L"xvActionList1");
-    auto action = [this](const wchar_t* name, const wchar_t* text, void (TForm2::*handler)(TObject*)) {
-        TAction* created = CreateComponent<TAction>(this, nullptr, name);
-        created->SetActionList(xvActionList1);
-        created->SetText(text);
-        created->OnExecute = [this, handler](TObject* Sender) { (this->*handler)(Sender); };
-        return created;
-    };
-    actionExit = action(L"actionExit", L"E&xit", &TForm2::actionExitExecute);
-    actionUninstall = action(L"actionUninstall", L"&Uninstall", &TForm2::actionUninstallExecute);
+    actionExit = CreateAction(this, xvActionList1, L"actionExit", L"E&xit", [this](TObject* s) { actionExitExecute(s); });
+    actionUninstall = CreateAction(this, xvActionList1, L"actionUninstall", L"&Uninstall",
+                                   [this](TObject* s) { actionUninstallExecute(s); });
 
     LabelPorcentageBar = CreateComponent<TxvLabel>(this, this, L"LabelPorcentageBar");
     LabelPorcentageBar->Position()->SetPoint(8, 5);
