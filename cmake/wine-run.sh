@@ -73,6 +73,9 @@ start_display() {
 make_prefix() {
   if [ "$state" = "$shared" ]; then
     wineboot -i >/dev/null 2>&1 9>&- || true
+    # Xvfb has no window manager: a managed window's hide would wait two
+    # seconds for a withdrawal no one acknowledges. Wine places windows itself.
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1 9>&- || true
     wineserver -w >/dev/null 2>&1 9>&-
   else
     # The shared prefix first (through the shared session), then a copy of it.
