@@ -25,8 +25,9 @@ namespace {
 constexpr uint32_t kChannelWindow = 4 * 1024 * 1024;
 // So we ask for the full window only once half of it has been used.
 constexpr uint32_t kWindowRefill = kChannelWindow / 2;
-// Replies go out in one write once this much is waiting, or when input runs dry.
-constexpr size_t kFlushThreshold = 256 * 1024;
+// Replies go out in writes of at most this much, so the client can decrypt
+// one while we encrypt the next.
+constexpr size_t kSendChunk = 256 * 1024;
 constexpr int kPollMilliseconds = 500;
 
 // The SFTP session holds requests back once this much of its replies waits to
@@ -299,45 +300,80 @@ SshConnection::Ending SshConnection::RunSftp() {
     SftpSession sftp(sink, SessionLimits());
     std::unique_ptr<uint8_t[]> input(new uint8_t[kChannelWindow]);
     readSinceRefill_ = kWindowRefill;  // the first read opens the whole window
+    // Replies being sent (from `sent` on) and the next ones being built: the
+    // next replies are built while the client's window is closed, so they
+    // are ready the moment it opens again.
     std::vector<uint8_t> out;
-    out.reserve(2 * kFlushThreshold);
+    std::vector<uint8_t> next;
+    size_t sent = 0;
     Ending ending{0, kClientLeft};
+    auto lost = [&] {
+        if (!clientFinished_ && !abort_) {
+            ending = Failure(SshErrorTransport, L"Connection lost: " + SshError());
+        }
+    };
 
     while (!abort_) {
         if (!flood_.empty()) {
-            FlushOutput(out);
+            FlushOutput(out, sent) && FlushOutput(next, 0);
             ending = Failure(SshErrorFlood, flood_);
             break;
         }
-        bool ok = true;
-        if (sftp.WantsMoreInput()) {
-            int n = ReadChannel(input.get());
-            if (n < 0) {
-                if (!clientFinished_ && !abort_) {
-                    ending = Failure(SshErrorTransport, L"Connection lost: " + SshError());
+        bool progress = false;
+        // Send what the client's window takes; a write within the window
+        // never waits for the client.
+        if (sent < out.size()) {
+            const uint32_t window = ssh_channel_window_size(channel_);
+            if (window > 0) {
+                const size_t n = std::min({out.size() - sent, size_t{window}, kSendChunk});
+                const int written = ssh_channel_write(channel_, out.data() + sent, static_cast<uint32_t>(n));
+                if (written < 0) {
+                    lost();
+                    break;
                 }
+                sent += static_cast<size_t>(written);
+                progress = written > 0;
+            }
+        }
+        if (sent == out.size()) {
+            out.clear();
+            sent = 0;
+            out.swap(next);
+        }
+        // Build further replies, up to the backlog.
+        bool ok = true;
+        if (next.size() < kReplyBacklog) {
+            if (!sftp.WantsMoreInput()) {
+                ok = sftp.Consume(nullptr, 0, next);
+                progress = true;
+            } else if (out.empty() || ssh_channel_window_size(channel_) == 0) {
+                // Nothing to send, or waiting for the window anyway: wait for
+                // requests (or, with replies pending, for anything).
+                const int timeout = progress ? 0 : kPollMilliseconds;
+                int n = out.empty() ? ReadChannel(input.get(), timeout) : WaitForClient(input.get(), timeout);
+                if (n < 0) {
+                    lost();
+                    break;
+                }
+                if (n > 0) {
+                    ok = sftp.Consume(input.get(), static_cast<size_t>(n), next);
+                }
+                progress = true;
+            }
+        } else if (!progress) {
+            // The backlog is full and the window closed: wait for the window.
+            if (WaitForClient(nullptr, kPollMilliseconds) < 0) {
+                lost();
                 break;
             }
-            if (n > 0) {
-                ok = sftp.Consume(input.get(), static_cast<size_t>(n), out);
-            }
-        } else {
-            ok = sftp.Consume(nullptr, 0, out);  // the backlog, now that replies went out
         }
         if (!ok) {
-            FlushOutput(out);
+            FlushOutput(out, sent) && FlushOutput(next, 0);
             ending = Failure(SshErrorProtocol, L"SFTP protocol error: " + sftp.FatalReason());
             break;
         }
-        // One write per 256 KiB of replies, or as soon as no request is waiting
-        // or the session holds requests back until its replies are out.
-        const bool flush = out.size() >= kFlushThreshold ||
-                           (!out.empty() && (!sftp.WantsMoreInput() || ssh_channel_poll(channel_, 0) <= 0));
-        if (flush && !FlushOutput(out)) {
-            if (!abort_) {
-                ending = Failure(SshErrorTransport, L"Connection lost: " + SshError());
-            }
-            break;
+        if (out.empty() && !next.empty()) {
+            out.swap(next);
         }
     }
     // Every file the client left open is closed here, on this thread.
@@ -348,10 +384,10 @@ SshConnection::Ending SshConnection::RunSftp() {
     return ending;
 }
 
-int SshConnection::ReadChannel(uint8_t* buffer) {
+int SshConnection::ReadChannel(uint8_t* buffer, int timeout) {
     const bool refill = readSinceRefill_ >= kWindowRefill;
     const uint32_t ask = refill ? kChannelWindow : kChannelWindow - readSinceRefill_;
-    int n = ssh_channel_read_timeout(channel_, buffer, ask, 0, kPollMilliseconds);
+    int n = ssh_channel_read_timeout(channel_, buffer, ask, 0, timeout);
     if (n < 0) {
         clientFinished_ = ssh_channel_is_closed(channel_) != 0;
         return -1;
@@ -367,8 +403,20 @@ int SshConnection::ReadChannel(uint8_t* buffer) {
     return n;  // 0: nothing arrived in time
 }
 
-bool SshConnection::FlushOutput(std::vector<uint8_t>& out) {
-    size_t sent = 0;
+int SshConnection::WaitForClient(uint8_t* buffer, int timeout) {
+    if (buffer != nullptr && ssh_channel_poll(channel_, 0) != 0) {
+        return ReadChannel(buffer, 0);  // requests are here already (or the end)
+    }
+    // One wait for whatever comes first: requests or a larger window.
+    if (ssh_event_dopoll(event_, timeout) == SSH_ERROR || !ssh_channel_is_open(channel_) ||
+        ssh_channel_is_eof(channel_)) {
+        clientFinished_ = ssh_channel_is_eof(channel_) || ssh_channel_is_closed(channel_);
+        return -1;
+    }
+    return buffer != nullptr ? ReadChannel(buffer, 0) : 0;
+}
+
+bool SshConnection::FlushOutput(std::vector<uint8_t>& out, size_t sent) {
     while (sent < out.size()) {
         if (abort_) {
             return false;

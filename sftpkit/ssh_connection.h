@@ -48,8 +48,11 @@ private:
     Ending KeyExchange();
     Ending Login();
     Ending RunSftp();
-    int ReadChannel(uint8_t* buffer);  // bytes read; 0 after a quiet while; -1 at the end
-    bool FlushOutput(std::vector<uint8_t>& out);
+    int ReadChannel(uint8_t* buffer, int timeout);  // bytes read; 0 after `timeout` ms; -1 at the end
+    // Waits up to `timeout` ms for requests or a larger window, then reads
+    // what arrived into `buffer` (if given), as ReadChannel.
+    int WaitForClient(uint8_t* buffer, int timeout);
+    bool FlushOutput(std::vector<uint8_t>& out, size_t sent);  // all of `out` from `sent` on
     bool LoginTimeIsUp() const;
     Ending Failure(int code, const std::wstring& description);
     std::wstring SshError() const;

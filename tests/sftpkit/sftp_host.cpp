@@ -3,12 +3,15 @@
 // prints every event as one line on stdout, and takes commands on stdin.
 //
 //   sftp_host --port N --root DIR --cert FILE [--refuse ops] [--modal] [--slow-user NAME:MS]
+//             [--fail-encrypt-at N]
 //
 // ops: a comma list of dircreate, dirremove, fileremove, rename, download,
 // upload, connect, auth, and stopinopen (the next file-open handler stops the
 // server itself, as a window closed from inside a handler would).
 // Commands (one per line): allow OPS, refuse OPS, root DIR, stop, start,
 // checkclosed DIR, handles, memory (the working set in bytes), exit.
+// --fail-encrypt-at N makes the Nth packet encryption fail and prints
+// "ENCRYPTFAIL k", k the encryptions that succeeded before.
 #include <winsock2.h>
 #include <windows.h>
 #include <psapi.h>
@@ -21,6 +24,7 @@
 #include <string>
 #include <thread>
 
+#include "encrypt_fault.h"
 #include "framework/sysutils.h"
 #include "sftpkit/ipfcertmgr.h"
 #include "sftpkit/ipfsftpserver.h"
@@ -283,6 +287,9 @@ int wmain(int argc, wchar_t** argv) {
         else if (arg == L"--cert") cert = next();
         else if (arg == L"--refuse") SetOps(next(), true);
         else if (arg == L"--modal") modal = true;
+        else if (arg == L"--fail-encrypt-at") {
+            ArmEncryptFault(std::stol(next()), [](long succeeded) { Print(L"ENCRYPTFAIL " + std::to_wstring(succeeded)); });
+        }
         else if (arg == L"--slow-user") {
             std::wstring value = next();
             size_t colon = value.find(L':');

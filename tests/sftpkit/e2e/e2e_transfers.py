@@ -1,8 +1,13 @@
 """Real clients against the server component under Wine: OpenSSH sftp -b with
 a public key and paramiko with a password and with keys put, get, list,
 make and remove folders, rename and remove files; bytes compared by hash;
-every event arrives on the UI thread, also while a modal dialog is open."""
+every event arrives on the UI thread, also while a modal dialog is open; a
+cipher failure mid-download ends the connection with nothing of the failed
+packet sent."""
 import os
+import socket
+import struct
+import threading
 import unittest
 
 import paramiko
@@ -138,6 +143,106 @@ class Transfers(unittest.TestCase):
         self.assert_every_event_on_ui_thread()
         self.assertEqual(e2e.sha256(os.path.join(self.ws.root, "mib.bin")),
                          e2e.sha256(os.path.join(self.ws.local, "mib.bin")))
+
+
+class Relay:
+    """A TCP relay between the client and the server that keeps every byte
+    the server sent."""
+
+    def __init__(self, server_port):
+        self.listener = socket.create_server(("127.0.0.1", 0))
+        self.port = self.listener.getsockname()[1]
+        self.server_port = server_port
+        self.from_server = bytearray()
+        self.thread = threading.Thread(target=self._run, daemon=True)
+        self.thread.start()
+
+    def _run(self):
+        client, _ = self.listener.accept()
+        server = socket.create_connection(("127.0.0.1", self.server_port))
+
+        def pump(source, sink, keep):
+            while True:
+                try:
+                    data = source.recv(1 << 16)
+                except OSError:
+                    data = b""
+                if not data:
+                    break
+                if keep is not None:
+                    keep += data
+                try:
+                    sink.sendall(data)
+                except OSError:
+                    break
+            for s in (sink, source):
+                try:
+                    s.shutdown(socket.SHUT_RDWR)
+                except OSError:
+                    pass
+
+        upstream = threading.Thread(target=pump, args=(client, server, None), daemon=True)
+        upstream.start()
+        pump(server, client, self.from_server)
+        upstream.join(30)
+        client.close()
+        server.close()
+        self.listener.close()
+
+
+def aes_gcm_packets(stream):
+    """The encrypted packets the server sent with aes128-gcm (the length
+    field is in the clear): their count, and the bytes left over that do not
+    make a whole packet."""
+    rest = stream[stream.index(b"\r\n") + 2:]  # after the banner
+    while True:  # plain packets up to and including NEWKEYS
+        length, = struct.unpack(">I", rest[:4])
+        kind = rest[5]
+        rest = rest[4 + length:]
+        if kind == 21:
+            break
+    count = 0
+    while len(rest) >= 4:
+        length, = struct.unpack(">I", rest[:4])
+        if len(rest) < 4 + length + 16:
+            break
+        rest = rest[4 + length + 16:]
+        count += 1
+    return count, len(rest)
+
+
+class EncryptionFailure(unittest.TestCase):
+    def test_a_failed_encryption_ends_the_connection_and_sends_nothing_of_its_packet(self):
+        ws = e2e.Workspace()
+        # Far enough to be mid-download: the packets before the file's data are a dozen or so.
+        host = e2e.Host(ws, extra=["--fail-encrypt-at", "60"])
+        try:
+            marker = b"PLAINTEXT-MARKER-"
+            with open(os.path.join(ws.root, "plain.bin"), "wb") as f:
+                f.write(marker * (8 * 1024 * 1024 // len(marker)))
+            relay = Relay(host.port)
+            result = e2e.run_sftp_batch(relay.port, ws.key, ["get plain.bin back.bin"], cwd=ws.local,
+                                        extra=["-o", "Ciphers=aes128-gcm@openssh.com"], timeout=120)
+            self.assertNotEqual(result.returncode, 0, "the download went on after the cipher failed")
+            relay.thread.join(60)
+            self.assertFalse(relay.thread.is_alive(), "the server kept the connection open")
+            succeeded = int(host.wait_line(r"^ENCRYPTFAIL ").split()[1])
+            host.wait_line(r"EVENT Disconnected 1 ")
+
+            # The failed packet holds the host's mark and the file's plain
+            # bytes: neither may reach the wire. Every packet on it is one the
+            # cipher finished (queued ones may be dropped). The server closes
+            # with requests unread, a reset that may cut what the relay reads
+            # last: a partial packet at the end is no finding.
+            sent = bytes(relay.from_server)
+            self.assertFalse(marker in sent, "plain text reached the wire")
+            self.assertFalse(b"HALF-ENCRYPTED-" in sent, "a failed packet reached the wire")
+            packets, _ = aes_gcm_packets(sent)
+            self.assertLessEqual(packets, succeeded)
+            self.assertGreater(packets, 20, "the download had not started")
+        finally:
+            host.exit()
+            ws.remove()
 
 
 if __name__ == "__main__":
