@@ -1,7 +1,8 @@
 // READ and WRITE. Contiguous pipelined requests on one handle become one
-// ReadFile or WriteFile (Win32 calls are costly, under Wine especially);
-// every request still gets its own reply, and nothing is written behind the
-// batch, so CLOSE and FSTAT see all data.
+// ReadFile or WriteFile (Win32 calls are costly, under Wine especially), but
+// large READs, each read straight into its own reply; every request still
+// gets its own reply, and nothing is written behind the batch, so CLOSE and
+// FSTAT see all data.
 #include <windows.h>
 
 #include <cstring>
@@ -15,6 +16,10 @@ namespace sftp {
 namespace {
 
 constexpr uint64_t kMaxOffset = 0x7FFFFFFFFFFFFFFFULL;
+// READs of at least this size are read straight into their replies, one
+// ReadFile each; smaller ones share one ReadFile and are copied (a call costs
+// more than copying a small reply).
+constexpr uint32_t kDirectRead = 64 * 1024;
 
 struct Transfer {
     uint8_t type = 0;
@@ -136,6 +141,27 @@ size_t Session::HandleTransfers(Out& out) {
         used += next;
     }
 
+    if (head.type == Read && head.length >= kDirectRead) {
+        for (const Transfer& t : batch) {
+            const size_t mark = out.size();
+            size_t got = 0;
+            int status = SftpStatusOk;
+            {
+                PacketWriter w(out, DataReply);
+                w.U32(t.id);
+                const size_t lengthAt = out.size();
+                w.U32(0);
+                status = ReadAt(h->handle.get(), t.offset, w.Grow(t.length), t.length, got);
+                PutU32(out.data() + lengthAt, static_cast<uint32_t>(got));
+                out.resize(lengthAt + 4 + got);
+            }
+            if (status != SftpStatusOk || got == 0) {
+                out.resize(mark);
+                ReplyStatus(out, t.id, status != SftpStatusOk ? status : SftpStatusEof);
+            }
+        }
+        return used;
+    }
     if (head.type == Read) {
         if (scratch_.size() < total) scratch_.resize(total);
         size_t got = 0;
