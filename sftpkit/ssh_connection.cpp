@@ -25,9 +25,10 @@ namespace {
 constexpr uint32_t kChannelWindow = 4 * 1024 * 1024;
 // So we ask for the full window only once half of it has been used.
 constexpr uint32_t kWindowRefill = kChannelWindow / 2;
-// Replies go out in writes of at most this much, so the client can decrypt
-// one while we encrypt the next.
-constexpr size_t kSendChunk = 256 * 1024;
+// Replies go out in writes of at most this much (each one send), so the
+// client can decrypt one while we encrypt the next: measured faster than a
+// quarter or half of it, and than the client's whole window.
+constexpr size_t kSendChunk = 1024 * 1024;
 constexpr int kPollMilliseconds = 500;
 
 // The SFTP session holds requests back once this much of its replies waits to
