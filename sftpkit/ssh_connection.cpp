@@ -316,7 +316,9 @@ SshConnection::Ending SshConnection::RunSftp() {
 
     while (!abort_) {
         if (!flood_.empty()) {
-            FlushOutput(out, sent) && FlushOutput(next, 0);
+            if (FlushOutput(out, sent)) {
+                FlushOutput(next, 0);
+            }
             ending = Failure(SshErrorFlood, flood_);
             break;
         }
@@ -369,7 +371,9 @@ SshConnection::Ending SshConnection::RunSftp() {
             }
         }
         if (!ok) {
-            FlushOutput(out, sent) && FlushOutput(next, 0);
+            if (FlushOutput(out, sent)) {
+                FlushOutput(next, 0);
+            }
             ending = Failure(SshErrorProtocol, L"SFTP protocol error: " + sftp.FatalReason());
             break;
         }
