@@ -56,10 +56,14 @@ if [ "${1:-}" = "--stop" ]; then
   exit 0
 fi
 
-# The display is alive when its server still answers a new client.
+# The display is alive when its server still answers a new client. One too
+# busy to answer in time is alive: restarting it would end every program of
+# the session that is running now.
 display_alive() {
-  [ -f "$state/xvfb.pid" ] && [ -f "$state/display" ] && kill -0 "$(cat "$state/xvfb.pid")" 2>/dev/null &&
-    timeout 10 xdpyinfo -display "$(cat "$state/display")" >/dev/null 2>&1
+  [ -f "$state/xvfb.pid" ] && [ -f "$state/display" ] && kill -0 "$(cat "$state/xvfb.pid")" 2>/dev/null || return 1
+  local status=0
+  timeout 20 xdpyinfo -display "$(cat "$state/display")" >/dev/null 2>&1 || status=$?
+  [ $status = 0 ] || [ $status = 124 ]
 }
 
 start_display() {
@@ -96,6 +100,10 @@ make_prefix() {
 (
   flock 9
   if ! display_alive; then
+    if [ -f "$state/xvfb.pid" ]; then
+      echo "wine-run.sh: the display of $state no longer answers; starting a new session" >&2
+      echo "$(date +%T) new session (display did not answer)" >>"$state/restarts.log"
+    fi
     stop_session
     start_display
   fi
