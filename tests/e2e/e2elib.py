@@ -68,6 +68,9 @@ class Driver:
 
     def ok(self, *fields, timeout=60):
         answer = self(*fields, timeout=timeout)
+        if not answer.startswith("ok") and fields[0] != "windows":
+            # Say what was on the screen instead.
+            answer += "; windows: " + self("windows", timeout=30)[3:]
         check(answer.startswith("ok"), f"{fields}: {answer}")
         return answer[3:]
 
