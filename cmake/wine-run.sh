@@ -136,7 +136,17 @@ if [ $collect = 0 ]; then exec wine "$exe" "$@"; fi
 # program itself has ended.
 out="$(mktemp "$state/out.XXXXXX")"; err="$(mktemp "$state/err.XXXXXX")"
 trap 'rm -f "$out" "$err"' EXIT
+# A program that hangs where its own watchdog cannot see it is ended before
+# ctest's limit (300 s) would end this script, so that what it printed and
+# which of the session's programs were running still reach the log.
 status=0
-wine "$exe" "$@" >"$out" 2>"$err" || status=$?
+timeout -k 5 "${KELVARA_COLLECT_LIMIT:-285}" wine "$exe" "$@" >"$out" 2>"$err" || status=$?
 cat "$out"; cat "$err" >&2
+if [ $status = 124 ] || [ $status = 137 ]; then
+  echo "wine-run.sh: $exe did not end within ${KELVARA_COLLECT_LIMIT:-285} s; programs of the session:" >&2
+  for pid in $(pgrep -f '\.exe' 2>/dev/null); do
+    { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" &&
+      echo "  $pid $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null) [$(cat "/proc/$pid/wchan" 2>/dev/null)]" >&2
+  done
+fi
 exit $status

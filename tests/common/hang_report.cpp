@@ -1,7 +1,9 @@
-// Linked into every test program: a test still running after four minutes is
-// reported (its windows and every thread's stack, as module+offset for
-// addr2line) and the program ends, so that a hang leaves evidence instead of
-// a bare timeout. The launcher passes output on only when the program ends.
+// Linked into every test program: a program that has neither started nor
+// ended a test for four minutes (a test that hangs, or a hang before the
+// first test or after the last) is reported (its windows and every thread's
+// stack, as module+offset for addr2line) and ends, so that a hang leaves
+// evidence instead of a bare timeout. The launcher passes output on only
+// when the program ends.
 #include <windows.h>
 #include <tlhelp32.h>
 
@@ -24,7 +26,7 @@ ULONGLONG LimitMs() {
 
 const ULONGLONG kLimitMs = LimitMs();
 
-std::atomic<ULONGLONG> testStarted{0};
+std::atomic<ULONGLONG> lastEvent{GetTickCount64()};
 
 std::string Utf8(const wchar_t* text) {
     int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
@@ -93,8 +95,8 @@ BOOL CALLBACK PrintOwnWindow(HWND window, LPARAM) {
 
 void Report() {
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    std::fprintf(stderr, "\n*** %s.%s still running after %llu s; pid %lu\n", test ? test->test_suite_name() : "?",
-                 test ? test->name() : "?", kLimitMs / 1000, GetCurrentProcessId());
+    std::fprintf(stderr, "\n*** no test started or ended for %llu s; running: %s.%s; pid %lu\n", kLimitMs / 1000,
+                 test ? test->test_suite_name() : "-", test ? test->name() : "-", GetCurrentProcessId());
     std::fprintf(stderr, "foreground %p; windows:\n",
                  static_cast<void*>(GetForegroundWindow()));
     EnumWindows(PrintOwnWindow, 0);
@@ -120,8 +122,7 @@ void Report() {
 DWORD WINAPI Watch(void*) {
     for (;;) {
         Sleep(1000);
-        ULONGLONG started = testStarted.load();
-        if (started && GetTickCount64() - started > kLimitMs) {
+        if (GetTickCount64() - lastEvent.load() > kLimitMs) {
             Report();
             TerminateProcess(GetCurrentProcess(), 3);
         }
@@ -129,8 +130,8 @@ DWORD WINAPI Watch(void*) {
 }
 
 class HangListener : public testing::EmptyTestEventListener {
-    void OnTestStart(const testing::TestInfo&) override { testStarted = GetTickCount64(); }
-    void OnTestEnd(const testing::TestInfo&) override { testStarted = 0; }
+    void OnTestStart(const testing::TestInfo&) override { lastEvent = GetTickCount64(); }
+    void OnTestEnd(const testing::TestInfo&) override { lastEvent = GetTickCount64(); }
 };
 
 const bool installed = [] {
