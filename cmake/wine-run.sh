@@ -142,6 +142,9 @@ trap 'rm -f "$out" "$err"' EXIT
 status=0
 timeout -k 5 "${KELVARA_COLLECT_LIMIT:-285}" wine "$exe" "$@" >"$out" 2>"$err" || status=$?
 cat "$out"; cat "$err" >&2
+if [ $status != 0 ] && [ ! -s "$out" ] && [ ! -s "$err" ]; then
+  echo "wine-run.sh: $exe ended with status $status and printed nothing" >&2
+fi
 if [ $status = 124 ] || [ $status = 137 ]; then
   echo "wine-run.sh: $exe did not end within ${KELVARA_COLLECT_LIMIT:-285} s; programs of the session:" >&2
   for pid in $(pgrep -f '\.exe' 2>/dev/null); do

@@ -75,7 +75,7 @@ void PrintStack(HANDLE thread) {
 BOOL CALLBACK PrintWindow(HWND window, LPARAM depth) {
     wchar_t className[128] = {}, text[256] = {};
     GetClassNameW(window, className, 128);
-    GetWindowTextW(window, text, 256);
+    InternalGetWindowText(window, text, 256);  // sends nothing: the window's thread may be the one that hangs
     RECT r{};
     GetWindowRect(window, &r);
     std::fprintf(stderr, "  %*s%p %s \"%s\" %s%s at %ld,%ld %ldx%ld\n", static_cast<int>(depth) * 2, "",
