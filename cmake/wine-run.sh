@@ -56,10 +56,14 @@ if [ "${1:-}" = "--stop" ]; then
   exit 0
 fi
 
-# The display is alive when its server still answers a new client.
+# The display is alive when its server still answers a new client. One too
+# busy to answer in time is alive: restarting it would end every program of
+# the session that is running now.
 display_alive() {
-  [ -f "$state/xvfb.pid" ] && [ -f "$state/display" ] && kill -0 "$(cat "$state/xvfb.pid")" 2>/dev/null &&
-    timeout 10 xdpyinfo -display "$(cat "$state/display")" >/dev/null 2>&1
+  [ -f "$state/xvfb.pid" ] && [ -f "$state/display" ] && kill -0 "$(cat "$state/xvfb.pid")" 2>/dev/null || return 1
+  local status=0
+  timeout 20 xdpyinfo -display "$(cat "$state/display")" >/dev/null 2>&1 || status=$?
+  [ $status = 0 ] || [ $status = 124 ]
 }
 
 start_display() {
@@ -96,6 +100,10 @@ make_prefix() {
 (
   flock 9
   if ! display_alive; then
+    if [ -f "$state/xvfb.pid" ]; then
+      echo "wine-run.sh: the display of $state no longer answers; starting a new session" >&2
+      echo "$(date +%T) new session (display did not answer)" >>"$state/restarts.log"
+    fi
     stop_session
     start_display
   fi
@@ -128,7 +136,20 @@ if [ $collect = 0 ]; then exec wine "$exe" "$@"; fi
 # program itself has ended.
 out="$(mktemp "$state/out.XXXXXX")"; err="$(mktemp "$state/err.XXXXXX")"
 trap 'rm -f "$out" "$err"' EXIT
+# A program that hangs where its own watchdog cannot see it is ended before
+# ctest's limit (300 s) would end this script, so that what it printed and
+# which of the session's programs were running still reach the log.
 status=0
-wine "$exe" "$@" >"$out" 2>"$err" || status=$?
+timeout -k 5 "${KELVARA_COLLECT_LIMIT:-285}" wine "$exe" "$@" >"$out" 2>"$err" || status=$?
 cat "$out"; cat "$err" >&2
+if [ $status != 0 ] && [ ! -s "$out" ] && [ ! -s "$err" ]; then
+  echo "wine-run.sh: $exe ended with status $status and printed nothing" >&2
+fi
+if [ $status = 124 ] || [ $status = 137 ]; then
+  echo "wine-run.sh: $exe did not end within ${KELVARA_COLLECT_LIMIT:-285} s; programs of the session:" >&2
+  for pid in $(pgrep -f '\.exe' 2>/dev/null); do
+    { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" &&
+      echo "  $pid $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null) [$(cat "/proc/$pid/wchan" 2>/dev/null)]" >&2
+  done
+fi
 exit $status

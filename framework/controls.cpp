@@ -315,7 +315,7 @@ HWND TControl::CreateChildWindow(HWND parent, const wchar_t* className, const St
     HWND hwnd = CreateWindowExW(exStyle, className, text.c_str(), BaseChildStyle() | style, position_.X(), position_.Y(),
                                 width_, height_, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(nextId++)),
                                 win32ui::Instance(), static_cast<TUiObject*>(this));
-    if (!hwnd) throw Exception(L"Cannot create the window of a control");
+    if (!hwnd) throw Exception(L"Cannot create the window of a control (error " + std::to_wstring(GetLastError()) + L")");
     win32ui::SetObject(hwnd, this);
     return hwnd;
 }

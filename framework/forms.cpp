@@ -109,7 +109,7 @@ void TForm::CreateWindowHandle() {
     DWORD style = FormStyle(borderStyle_) | WS_CLIPCHILDREN;
     handle_.Wnd = CreateWindowExW(WS_EX_CONTROLPARENT, win32ui::FormClass(), caption_.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
                                   width_, height_, nullptr, nullptr, win32ui::Instance(), static_cast<TUiObject*>(this));
-    if (!handle_.Wnd) throw Exception(L"Cannot create the window of a form");
+    if (!handle_.Wnd) throw Exception(L"Cannot create the window of a form (error " + std::to_wstring(GetLastError()) + L")");
     RECT client;
     GetClientRect(handle_.Wnd, &client);
     clientWidth_ = client.right;

@@ -68,8 +68,20 @@ class Driver:
 
     def ok(self, *fields, timeout=60):
         answer = self(*fields, timeout=timeout)
+        if not answer.startswith("ok") and fields[0] not in ("windows", "list"):
+            answer += "; on the screen: " + self.screen()
         check(answer.startswith("ok"), f"{fields}: {answer}")
         return answer[3:]
+
+    def screen(self):
+        """Every visible top-level window, with what its controls say."""
+        shown = []
+        for entry in self("windows", timeout=30)[3:].split(";"):
+            fields = entry.split("|")
+            if len(fields) == 5 and fields[2] == "1":
+                controls = [c.split("|")[1] for c in self("list", fields[1], timeout=30)[3:].split(";") if "|" in c]
+                shown.append(f"{fields[0]} '{fields[1]}' enabled={fields[3]} pid={fields[4]} {controls}")
+        return "; ".join(shown)
 
     def close(self):
         try:

@@ -18,6 +18,7 @@
 //   close <title>                  ok
 //   rect <title>                   ok <left> <top> <right> <bottom>
 //   list <title>                   ok <class|text|id|style;...>
+//   windows                        ok <class|text|visible|enabled|pid;...>  (every top-level window)
 //   spawn <exe> <folder> <NAME=VALUE>...  ok <pid>  (starts the program in that
 //                                            folder with those variables added)
 //   exitcode <ms>                  ok <code> | timeout   (of the spawned or attached program)
@@ -248,6 +249,23 @@ std::string ExitCode(int ms) {
     return "ok " + std::to_string(static_cast<int>(code));
 }
 
+// What is on the screen, for a failure report.
+std::string TopWindows() {
+    std::string out;
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(window, &pid);
+            *reinterpret_cast<std::string*>(data) += Escape(Narrow(ClassOf(window))) + "|" +
+                                                     Escape(Narrow(WindowText(window))) + "|" +
+                                                     (IsWindowVisible(window) ? "1" : "0") + "|" +
+                                                     (IsWindowEnabled(window) ? "1" : "0") + "|" + std::to_string(pid) + ";";
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&out));
+    return out;
+}
+
 std::string Run(const std::vector<std::string>& f) {
     const std::string& command = f[0];
     auto arg = [&f](size_t i) { return i < f.size() ? Widen(f[i]) : std::wstring(); };
@@ -255,6 +273,7 @@ std::string Run(const std::vector<std::string>& f) {
     if (command == "spawn") return Spawn(f);
     if (command == "exitcode") return ExitCode(number(1));
     if (command == "menu") return WaitForMenu(number(1) != 0, number(2)) ? "ok" : "timeout";
+    if (command == "windows") return "ok " + TopWindows();
     HWND window = nullptr;
     if (command == "wait" || command == "gone") {
         if (!WaitFor(arg(1), number(2), command == "wait", window)) return "timeout";

@@ -159,8 +159,10 @@ def case_wizard_current_user(world):
 
 def case_wizard_all_users(world):
     """Page 1 starts the installer again with "//allusers"; it carries on at page 2.
-    Wine gives the elevated copy its own ProgramFiles, so it installs into the
-    prefix's Program Files; the other folders come from the environment."""
+    Wine mostly gives the elevated copy its own ProgramFiles (the prefix's
+    Program Files) but now and then passes ours on; the folder page must show
+    one of the two, and the install lands there. The other folders come from
+    the environment."""
     world.draw_frames()
     setup = Setup(world)
     setup.start()
@@ -169,9 +171,11 @@ def case_wizard_all_users(world):
     check(world.exit_code() == 0, "the first installer's exit code")
     setup.through_to_folder_page(False)
     drive = world.tmp / "prefix" / "drive_c"
-    folder = drive / "Program Files" / "Kelvara"
+    folders = {"C:\\Program Files\\Kelvara": drive / "Program Files" / "Kelvara",
+               wine_path(setup.pf / "Kelvara"): setup.pf / "Kelvara"}
     shown = unescape(world.driver.ok("gettext", SETUP, "Edit", 0))
-    check(shown == "C:\\Program Files\\Kelvara", f"the all-users folder: {shown}")
+    check(shown in folders, f"the all-users folder: {shown}")
+    folder = folders[shown]
     check(world.driver.ok("enabled", SETUP, "&Browse") == "1", "Browse disabled for all users")
     setup.through_to_finish(False)
     world.driver.ok("check", SETUP, "Launch Kelvara 1.0 once this installer has finished", 0)

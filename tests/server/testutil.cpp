@@ -101,11 +101,12 @@ ChildResult RunCurrentTestInChild(const String& folder, const String& localAppDa
         started = CreateProcessW(copy.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(),
                                  &startup, &process);
     }
+    const DWORD startError = started ? 0 : GetLastError();
     CloseHandle(writeEnd);
     ChildResult result;
     if (!started) {
         CloseHandle(readEnd);
-        throw Exception(L"Cannot start the test program copy");
+        throw Exception(L"Cannot start the test program copy (error " + std::to_wstring(startError) + L")");
     }
     // Read while waiting: a program the child started may hold the pipe open.
     auto drain = [&] {
