@@ -221,6 +221,7 @@ def case_rename(world):
 
 
 def case_ip_window(world):
+    world.wait_for_network_driver()
     world.start_program()
     world.driver.ok("click", MAIN, "&IP Info")
     world.driver.ok("wait", IP_WINDOW, 15000)
@@ -236,6 +237,7 @@ def case_ip_window(world):
 def case_screenshots(world):
     """The three windows as a person sees them, saved under e2e-screenshots/."""
     world.draw_frames()
+    world.wait_for_network_driver()
     world.start_program(upload=True, download=True)
     world.start_server()
     client = world.paramiko()

@@ -186,6 +186,22 @@ class World:
                         "/d", "N", "/f"], env=self.env, check=True, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, timeout=120)
 
+    def wait_for_network_driver(self):
+        """Wine starts its network driver a moment after a session's first
+        program; asked before then, the adapters "cannot be read (error 2)"."""
+        end = time.time() + 60
+        with tempfile.TemporaryFile() as out:  # not a pipe: Wine's helpers would hold it open
+            while True:
+                out.seek(0)
+                out.truncate()
+                subprocess.run(["wine", "ipconfig"], env=self.env, stdout=out, stderr=subprocess.DEVNULL,
+                               timeout=60)
+                out.seek(0)
+                if b"127.0.0.1" in out.read():
+                    return
+                check(time.time() < end, "Wine's network driver did not start in this session")
+                time.sleep(0.5)
+
     # ---- the program -------------------------------------------------------
     def spawn(self):
         self.driver.ok("spawn", wine_path(self.app / "kelvara.exe"), wine_path(self.app),

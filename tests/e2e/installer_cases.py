@@ -48,15 +48,26 @@ class Install:
         """Waits for the line; meanwhile Next must stay disabled (and pressing it does nothing)."""
         end = time.time() + timeout
         presses = 0
-        while line not in self.memo():
-            check(time.time() < end, f"no '{line}' in the memo: {self.memo()}")
-            if press_next and self.world.driver.ok("enabled", PAGE, "&Next") == "0":
-                self.world.driver.ok("click", PAGE, "&Next")
-                presses += 1
-            elif press_next and line not in self.memo():
-                raise AssertionError("Next became usable during the run")
+        while True:
+            answer = self.world.driver("gettext", PAGE, "Edit", 0)
+            if press_next and answer.startswith("error") and \
+                    self.world.driver("enabled", PAGE, "&Finish").startswith("ok"):
+                # A press posted just before the run succeeded was handled just
+                # after: the finish page, which only success opens, replaced the memo.
+                return presses
+            check(answer.startswith("ok"), f"the memo cannot be read: {answer}")
+            memo = unescape(answer[3:]).split("\r\n")
+            if line in memo:
+                return presses
+            check(time.time() < end, f"no '{line}' in the memo: {memo}")
+            if press_next:
+                next_state = self.world.driver.ok("enabled", PAGE, "&Next")
+                if next_state == "0":
+                    self.world.driver.ok("click", PAGE, "&Next")
+                    presses += 1
+                elif line not in self.memo():
+                    raise AssertionError("Next became usable during the run")
             time.sleep(0.05)
-        return presses
 
     def start_server(self):
         self.world.driver.ok("spawn", wine_path(self.folder / "kelvara.exe"), wine_path(self.folder),
