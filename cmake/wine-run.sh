@@ -38,15 +38,22 @@ export WINEARCH=win64
 export HOME="$state/home"
 export XDG_CONFIG_HOME="$state/home/.config" XDG_DATA_HOME="$state/home/.local/share"
 
+# The processes of this session's prefix (Windows programs and their launchers).
+session_pids() {
+  local pid
+  for pid in $(pgrep -f '\.exe' 2>/dev/null); do
+    { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && echo "$pid"
+  done
+  return 0
+}
+
 stop_session() {
   wineserver -k 2>/dev/null || true
   wineserver -w 2>/dev/null || true
   # A Wine process that outlived its server (seen: desktop processes) would
   # linger for good; nothing of this prefix may survive its session.
   local pid
-  for pid in $(pgrep -f '\.exe' 2>/dev/null); do
-    { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && kill -9 "$pid" 2>/dev/null
-  done
+  for pid in $(session_pids); do kill -9 "$pid" 2>/dev/null || true; done
   rm -f "$state/warm" "$state/keeper.pid"
   if [ -f "$state/xvfb.pid" ]; then kill "$(cat "$state/xvfb.pid")" 2>/dev/null || true; rm -f "$state/xvfb.pid" "$state/display"; fi
 }
@@ -147,9 +154,8 @@ if [ $status != 0 ] && [ ! -s "$out" ] && [ ! -s "$err" ]; then
 fi
 if [ $status = 124 ] || [ $status = 137 ]; then
   echo "wine-run.sh: $exe did not end within ${KELVARA_COLLECT_LIMIT:-285} s; programs of the session:" >&2
-  for pid in $(pgrep -f '\.exe' 2>/dev/null); do
-    { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" &&
-      echo "  $pid $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null) [$(cat "/proc/$pid/wchan" 2>/dev/null)]" >&2
+  for pid in $(session_pids); do
+    echo "  $pid $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null) [$(cat "/proc/$pid/wchan" 2>/dev/null)]" >&2
   done
 fi
 exit $status

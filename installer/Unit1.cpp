@@ -36,12 +36,10 @@ TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
     xvActionList1 = CreateComponent<TxvActionList>(this, nullptr, L"xvActionList1");
     xvActionList1->SetImages(pImageList);
     actionInstallForAllUsers = CreateAction(this, xvActionList1, L"actionInstallForAllUsers",
-                                             L"Install for &all users (recommended)",
-                                             [this](TObject* s) { actionInstallForAllUsersExecute(s); });
-    actionInstallForAllUsers->SetImageIndex(1);
+                                            L"Install for &all users (recommended)",
+                                            [this](TObject* s) { actionInstallForAllUsersExecute(s); }, 1);
     actionInstallForMeOnly = CreateAction(this, xvActionList1, L"actionInstallForMeOnly", L"Install for &me only",
-                                           [this](TObject* s) { actionInstallForMeOnlyExecute(s); });
-    actionInstallForMeOnly->SetImageIndex(2);
+                                          [this](TObject* s) { actionInstallForMeOnlyExecute(s); }, 2);
     actionExit = CreateAction(this, xvActionList1, L"actionExit", L"E&xit", [this](TObject* s) { actionExitExecute(s); });
 
     xvPanel1 = AddTopPanel(this, L"xvPanel1", 181);

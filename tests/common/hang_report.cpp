@@ -72,18 +72,20 @@ void PrintStack(HANDLE thread) {
     }
 }
 
-BOOL CALLBACK PrintWindow(HWND window, LPARAM depth) {
+void PrintWindow(HWND window, int depth) {
     wchar_t className[128] = {}, text[256] = {};
     GetClassNameW(window, className, 128);
     InternalGetWindowText(window, text, 256);  // sends nothing: the window's thread may be the one that hangs
     RECT r{};
     GetWindowRect(window, &r);
-    std::fprintf(stderr, "  %*s%p %s \"%s\" %s%s at %ld,%ld %ldx%ld\n", static_cast<int>(depth) * 2, "",
+    std::fprintf(stderr, "  %*s%p %s \"%s\" %s%s at %ld,%ld %ldx%ld\n", depth * 2, "",
                  static_cast<void*>(window), Utf8(className).c_str(), Utf8(text).c_str(),
                  IsWindowVisible(window) ? "visible" : "hidden", IsWindowEnabled(window) ? "" : " disabled", r.left,
                  r.top, r.right - r.left, r.bottom - r.top);
-    if (depth < 3) EnumChildWindows(window, PrintWindow, depth + 1);
-    return TRUE;
+    if (depth >= 3) return;
+    // Direct children only: EnumChildWindows would walk every descendant.
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        PrintWindow(child, depth + 1);
 }
 
 BOOL CALLBACK PrintOwnWindow(HWND window, LPARAM) {

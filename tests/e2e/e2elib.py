@@ -186,21 +186,23 @@ class World:
                         "/d", "N", "/f"], env=self.env, check=True, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, timeout=120)
 
+    def run_wine(self, *command, timeout=120):
+        """Runs a program in this world's session: its exit code and output.
+        The output goes through a file, not a pipe: Wine's helper processes,
+        started from here, would hold a pipe open long after the program ends."""
+        with tempfile.TemporaryFile() as output:
+            code = subprocess.run(["wine", *command], env=self.env, stdout=output, stderr=output,
+                                  timeout=timeout).returncode
+            output.seek(0)
+            return code, output.read().decode("utf-8", "replace")
+
     def wait_for_network_driver(self):
         """Wine starts its network driver a moment after a session's first
         program; asked before then, the adapters "cannot be read (error 2)"."""
         end = time.time() + 60
-        with tempfile.TemporaryFile() as out:  # not a pipe: Wine's helpers would hold it open
-            while True:
-                out.seek(0)
-                out.truncate()
-                subprocess.run(["wine", "ipconfig"], env=self.env, stdout=out, stderr=subprocess.DEVNULL,
-                               timeout=60)
-                out.seek(0)
-                if b"127.0.0.1" in out.read():
-                    return
-                check(time.time() < end, "Wine's network driver did not start in this session")
-                time.sleep(0.5)
+        while "127.0.0.1" not in self.run_wine("ipconfig", timeout=60)[1]:
+            check(time.time() < end, "Wine's network driver did not start in this session")
+            time.sleep(0.5)
 
     # ---- the program -------------------------------------------------------
     def spawn(self):
@@ -291,13 +293,8 @@ class World:
 
     # ---- the uninstaller ---------------------------------------------------
     def write_scrambled(self, path, lines):
-        # Its output goes to a file: Wine's helper processes, started from here,
-        # would hold a pipe open long after the program has ended.
-        with tempfile.TemporaryFile() as output:
-            code = subprocess.run(["wine", str(self.build / "tools" / "makedat" / "makedat.exe"), wine_path(path),
-                                   *lines], env=self.env, stdout=output, stderr=output, timeout=120).returncode
-            output.seek(0)
-            check(code == 0, f"makedat ended with {code}: {output.read().decode('utf-8', 'replace').strip()}")
+        code, output = self.run_wine(str(self.build / "tools" / "makedat" / "makedat.exe"), wine_path(path), *lines)
+        check(code == 0, f"makedat ended with {code}: {output.strip()}")
 
     def lay_out_install(self, all_users, shortcuts=True):
         """Writes an installation as the installer leaves it: the carried files,
