@@ -281,7 +281,11 @@ protected:
         TRegistry registry(KEY_READ);
         registry.SetRootKey(root);
         if (!registry.OpenKeyReadOnly(kRunKey) || !registry.ValueExists(L"kelvara")) return false;
-        data = registry.ReadString(L"kelvara");
+        try {
+            data = registry.ReadString(L"kelvara");
+        } catch (const Exception&) {
+            return false;  // removed (by the save's reg.exe) between the check and the read
+        }
         return true;
     }
     static bool WaitForRunValue(HKEY root, bool present, String& data) {
