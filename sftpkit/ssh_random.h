@@ -7,3 +7,7 @@
 
 // True when libgcrypt runs the fast generator. Checked when listening starts.
 bool FastRandomGeneratorActive();
+
+// True once libgcrypt has drawn a seed, which comes from the system's
+// generator (BCryptGenRandom) rather than from polling system state.
+bool SeededFromSystemGenerator();

@@ -9,10 +9,21 @@
 #include "tests/sftpkit/test_support.h"
 
 #include <aclapi.h>
+#include <gcrypt.h>
 #include <sddl.h>
 
 TEST(Random, TheFastGeneratorWasChosenBeforeLibsshStarted) {
     EXPECT_TRUE(FastRandomGeneratorActive());
+}
+
+// The seed must not come from libgcrypt's own poll of system state (it asks
+// for the system-wide handle list, which ends Wine's server while a process
+// starts): it comes from the system generator.
+TEST(Random, TheSeedComesFromTheSystemGenerator) {
+    unsigned char bytes[64];
+    gcry_randomize(bytes, sizeof bytes, GCRY_VERY_STRONG_RANDOM);
+    EXPECT_TRUE(SeededFromSystemGenerator());
+    EXPECT_NE(std::string(reinterpret_cast<char*>(bytes), sizeof bytes), std::string(sizeof bytes, '\0'));
 }
 
 TEST(TipfCertMgr, CreateSaveAndReadKeepSubjectSerialAndKey) {
