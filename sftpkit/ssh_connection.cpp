@@ -307,6 +307,14 @@ SshConnection::Ending SshConnection::RunSftp() {
     std::vector<uint8_t> out;
     std::vector<uint8_t> next;
     size_t sent = 0;
+    // Once all of `out` is sent, the replies built meanwhile are next.
+    auto takeNextWhenSent = [&] {
+        if (sent == out.size()) {
+            out.clear();
+            sent = 0;
+            out.swap(next);
+        }
+    };
     Ending ending{0, kClientLeft};
     auto lost = [&] {
         if (!clientFinished_ && !abort_) {
@@ -338,11 +346,7 @@ SshConnection::Ending SshConnection::RunSftp() {
                 progress = written > 0;
             }
         }
-        if (sent == out.size()) {
-            out.clear();
-            sent = 0;
-            out.swap(next);
-        }
+        takeNextWhenSent();
         // Build further replies, up to the backlog.
         bool ok = true;
         if (next.size() < kReplyBacklog) {
@@ -377,9 +381,7 @@ SshConnection::Ending SshConnection::RunSftp() {
             ending = Failure(SshErrorProtocol, L"SFTP protocol error: " + sftp.FatalReason());
             break;
         }
-        if (out.empty() && !next.empty()) {
-            out.swap(next);
-        }
+        takeNextWhenSent();
     }
     // Every file the client left open is closed here, on this thread.
     sftp.CloseAllHandles();
