@@ -87,6 +87,11 @@ make_prefix() {
     # Xvfb has no window manager: a managed window's hide would wait two
     # seconds for a withdrawal no one acknowledges. Wine places windows itself.
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1 9>&- || true
+    # A session's driver host (the network driver, for one) that takes longer
+    # than the service manager's default 10 s to start on a busy machine is
+    # given up on for the whole session: let it take two minutes.
+    wine reg add 'HKLM\System\CurrentControlSet\Control' /v ServicesPipeTimeout /t REG_SZ /d 120000 /f \
+      >/dev/null 2>&1 9>&- || true
     wineserver -w >/dev/null 2>&1 9>&-
   else
     # The shared prefix first (through the shared session), then a copy of it.

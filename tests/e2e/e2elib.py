@@ -200,8 +200,8 @@ class World:
         """Wine starts its network driver a moment after a session's first
         program; asked before then, the adapters "cannot be read (error 2)"."""
         end = time.time() + 60
-        while "127.0.0.1" not in self.run_wine("ipconfig", timeout=60)[1]:
-            check(time.time() < end, "Wine's network driver did not start in this session")
+        while "127.0.0.1" not in (listed := self.run_wine("ipconfig", timeout=60)[1]):
+            check(time.time() < end, f"Wine's network driver did not start in this session; ipconfig: {listed!r}")
             time.sleep(0.5)
 
     # ---- the program -------------------------------------------------------
