@@ -80,6 +80,7 @@ class OurServer(Server):
         self.root = os.path.join(work, "ours-root")
         os.makedirs(self.root)
         self.remote = "."
+        build = os.path.abspath(build)  # Wine takes only an absolute prefix
         self.state = os.path.join(build, "bench-wine")  # a Wine prefix and server of the benchmark's own
         os.makedirs(self.state, exist_ok=True)
         host = os.path.join(build, "tests", "sftpkit", "sftp_host.exe")

@@ -1,9 +1,10 @@
 // READ and WRITE. Contiguous pipelined requests on one handle become one
-// ReadFile or WriteFile (Win32 calls are costly, under Wine especially), but
+// file read or write (system calls are costly, under Wine especially), but
 // large READs, each read straight into its own reply; every request still
 // gets its own reply, and nothing is written behind the batch, so CLOSE and
 // FSTAT see all data.
 #include <windows.h>
+#include <winternl.h>
 
 #include <cstring>
 
@@ -17,7 +18,7 @@ namespace {
 
 constexpr uint64_t kMaxOffset = 0x7FFFFFFFFFFFFFFFULL;
 // READs of at least this size are read straight into their replies, one
-// ReadFile each; smaller ones share one ReadFile and are copied (a call costs
+// read each; smaller ones share one read and are copied (a call costs
 // more than copying a small reply).
 constexpr uint32_t kDirectRead = 64 * 1024;
 
@@ -46,26 +47,33 @@ bool ParseTransfer(const uint8_t* packet, size_t len, uint32_t maxRead, Transfer
     return !r.failed() && t.offset <= kMaxOffset && t.length <= kMaxOffset - t.offset;
 }
 
-OVERLAPPED At(uint64_t offset) {
-    OVERLAPPED ov{};
-    ov.Offset = static_cast<DWORD>(offset);
-    ov.OffsetHigh = static_cast<DWORD>(offset >> 32);
-    return ov;
+// Positioned reads and writes through ntdll itself: ReadFile and WriteFile
+// with an OVERLAPPED also post a completion for every call, which costs Wine
+// a server round trip even when no port is bound to the handle.
+extern "C" NTSTATUS NTAPI NtReadFile(HANDLE, HANDLE, PIO_APC_ROUTINE, PVOID, PIO_STATUS_BLOCK, PVOID, ULONG,
+                                     PLARGE_INTEGER, PULONG);
+extern "C" NTSTATUS NTAPI NtWriteFile(HANDLE, HANDLE, PIO_APC_ROUTINE, PVOID, PIO_STATUS_BLOCK, const void*, ULONG,
+                                      PLARGE_INTEGER, PULONG);
+
+constexpr NTSTATUS kEndOfFile = static_cast<NTSTATUS>(0xC0000011L);
+
+int FromNtStatus(NTSTATUS status) {
+    return StatusFromWin32(RtlNtStatusToDosError(status));
 }
 
 // Reads up to `len` bytes at `offset`; fewer only at the end of the file.
 int ReadAt(HANDLE h, uint64_t offset, uint8_t* buf, size_t len, size_t& got) {
     got = 0;
     while (got < len) {
-        OVERLAPPED ov = At(offset + got);
-        DWORD n = 0;
-        if (!ReadFile(h, buf + got, static_cast<DWORD>(len - got), &n, &ov)) {
-            DWORD error = GetLastError();
-            if (error == ERROR_HANDLE_EOF) break;
-            return StatusFromWin32(error);
-        }
-        if (n == 0) break;
-        got += n;
+        LARGE_INTEGER at;
+        at.QuadPart = static_cast<LONGLONG>(offset + got);
+        IO_STATUS_BLOCK io{};
+        NTSTATUS status = NtReadFile(h, nullptr, nullptr, nullptr, &io, buf + got, static_cast<ULONG>(len - got), &at,
+                                     nullptr);
+        if (status == kEndOfFile) break;
+        if (status < 0) return FromNtStatus(status);
+        if (io.Information == 0) break;
+        got += io.Information;
     }
     return SftpStatusOk;
 }
@@ -74,11 +82,14 @@ int WriteAt(HANDLE h, bool append, uint64_t offset, const uint8_t* buf, size_t l
     size_t done = 0;
     while (done < len) {
         // All ones is "at the end of the file", whatever the client said.
-        OVERLAPPED ov = append ? At(~0ULL) : At(offset + done);
-        DWORD n = 0;
-        if (!WriteFile(h, buf + done, static_cast<DWORD>(len - done), &n, &ov)) return StatusFromWin32(GetLastError());
-        if (n == 0) return SftpStatusFailure;
-        done += n;
+        LARGE_INTEGER at;
+        at.QuadPart = append ? -1 : static_cast<LONGLONG>(offset + done);
+        IO_STATUS_BLOCK io{};
+        NTSTATUS status = NtWriteFile(h, nullptr, nullptr, nullptr, &io, buf + done, static_cast<ULONG>(len - done),
+                                      &at, nullptr);
+        if (status < 0) return FromNtStatus(status);
+        if (io.Information == 0) return SftpStatusFailure;
+        done += io.Information;
     }
     return SftpStatusOk;
 }
