@@ -297,6 +297,10 @@ SshConnection::Ending SshConnection::Login() {
 
 SshConnection::Ending SshConnection::RunSftp() {
     Queued(events_.SshStatus(id_, L"SFTP session started for " + user_));
+    // Packets go to the socket from a thread of libssh's own, so the next
+    // replies are read and encrypted while the last ones are being sent.
+    // Without it (it could not start) the same packets are sent from here.
+    ssh_set_send_thread(session_);
     ConnectionSink sink(*this);
     SftpSession sftp(sink, SessionLimits());
     std::unique_ptr<uint8_t[]> input(new uint8_t[kChannelWindow]);

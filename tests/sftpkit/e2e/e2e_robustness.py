@@ -3,6 +3,7 @@ forwarding requests are cut off while other clients go on; stopping and
 exiting with clients mid-transfer never hangs and leaves no file open."""
 import os
 import socket
+import struct
 import sys
 import threading
 import time
@@ -240,6 +241,24 @@ class Robustness(unittest.TestCase):
         started.wait()
         time.sleep(1)
         return threads
+
+    def test_a_client_that_vanishes_mid_download_is_let_go(self):
+        # Replies are sent from a thread of their own: a send that fails
+        # there must still end the connection and close its file.
+        source = os.path.join(self.ws.root, "big-source.bin")
+        e2e.write_random(source, BIG, seed=4)
+        transport, sftp = e2e.paramiko_client(self.host.port, user="gone")
+        remote = sftp.open("big-source.bin", "rb")
+        remote.prefetch()
+        remote.read(1024 * 1024)
+        # A reset, as from a client killed mid-transfer.
+        transport.sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        transport.sock.close()
+        transport.close()
+        line = self.host.wait_line(r"EVENT Disconnected ", timeout=60)
+        self.assertNotIn("code=0 The server has stopped", line)
+        self.assertIn("busy=0", self.host.command("checkclosed " + e2e.windows_path(self.ws.root)))
+        self.quick_transfer_works("after-vanished.bin")
 
     def test_stop_and_exit_with_clients_mid_transfer(self):
         handles_before = int(self.host.command("handles").split()[1])
