@@ -614,8 +614,9 @@ LRESULT TForm::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         break;
     }
     if (msg == win32ui::WM_KELVARA_TESTHOOK) {
-        // Wait until the window is really up and has been activated once.
-        if (!testHookDone_ && IsModal() && (!IsWindowVisible(hwnd) || !activatedOnce_) && wParam < 50) {
+        // Wait until the window is really up and has been activated once (a
+        // busy machine has taken over half a second to activate it).
+        if (!testHookDone_ && IsModal() && (!IsWindowVisible(hwnd) || !activatedOnce_) && wParam < 500) {
             Sleep(10);
             PostMessageW(hwnd, win32ui::WM_KELVARA_TESTHOOK, wParam + 1, 0);
             return 0;
