@@ -6,6 +6,7 @@
 #include <climits>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -36,6 +37,33 @@ constexpr int kPollMilliseconds = 500;
 // (half a megabyte measured faster on downloads than four). It holds two of
 // the largest READ replies.
 constexpr size_t kReplyBacklog = 512 * 1024;
+
+// A send thread pays off while cores are idle. With many connections busy,
+// their own threads already fill the cores and a hand-over only adds thread
+// switches: eight downloads at once on eight cores were a fifth slower with
+// a send thread each, one download a quarter faster with it.
+class SendThreadSlot {
+public:
+    explicit SendThreadSlot(std::atomic<int>& inUse) : inUse_(inUse) {
+        static const int limit = static_cast<int>(std::max(1u, std::thread::hardware_concurrency() / 4));
+        held_ = inUse_.fetch_add(1) < limit;
+        if (!held_) {
+            inUse_.fetch_sub(1);
+        }
+    }
+    ~SendThreadSlot() {
+        if (held_) {
+            inUse_.fetch_sub(1);
+        }
+    }
+    SendThreadSlot(const SendThreadSlot&) = delete;
+    SendThreadSlot& operator=(const SendThreadSlot&) = delete;
+    bool Held() const { return held_; }
+
+private:
+    std::atomic<int>& inUse_;
+    bool held_ = false;
+};
 
 SftpLimits SessionLimits() {
     SftpLimits limits;
@@ -96,8 +124,15 @@ private:
 }  // namespace
 
 SshConnection::SshConnection(int id, SOCKET socket, std::wstring address, int port,
-                             const SshServerSettings& settings, SshServerEvents& events)
-    : id_(id), address_(std::move(address)), port_(port), settings_(settings), events_(events), socket_(socket) {}
+                             const SshServerSettings& settings, SshServerEvents& events,
+                             std::atomic<int>& sendThreads)
+    : id_(id),
+      address_(std::move(address)),
+      port_(port),
+      settings_(settings),
+      events_(events),
+      sendThreads_(sendThreads),
+      socket_(socket) {}
 
 SshConnection::~SshConnection() {
     ReleaseSsh();
@@ -299,8 +334,11 @@ SshConnection::Ending SshConnection::RunSftp() {
     Queued(events_.SshStatus(id_, L"SFTP session started for " + user_));
     // Packets go to the socket from a thread of libssh's own, so the next
     // replies are read and encrypted while the last ones are being sent.
-    // Without it (it could not start) the same packets are sent from here.
-    ssh_set_send_thread(session_);
+    // Without it (no slot, or it could not start) they are sent from here.
+    SendThreadSlot slot(sendThreads_);
+    if (slot.Held()) {
+        ssh_set_send_thread(session_);
+    }
     ConnectionSink sink(*this);
     SftpSession sftp(sink, SessionLimits());
     std::unique_ptr<uint8_t[]> input(new uint8_t[kChannelWindow]);

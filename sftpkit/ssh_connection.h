@@ -20,8 +20,10 @@
 
 class SshConnection {
 public:
+    // `sendThreads` counts the connections of the server that send from a
+    // thread of their own.
     SshConnection(int id, SOCKET socket, std::wstring address, int port, const SshServerSettings& settings,
-                  SshServerEvents& events);
+                  SshServerEvents& events, std::atomic<int>& sendThreads);
     ~SshConnection();
     SshConnection(const SshConnection&) = delete;
     SshConnection& operator=(const SshConnection&) = delete;
@@ -80,6 +82,7 @@ private:
     const int port_;
     const SshServerSettings settings_;
     SshServerEvents& events_;
+    std::atomic<int>& sendThreads_;
 
     std::atomic<bool> abort_{false};
     std::atomic<bool> finished_{false};

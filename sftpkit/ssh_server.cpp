@@ -210,7 +210,7 @@ void SshServer::Accept() {
             refusingAddress_.clear();
         }
         auto connection = std::make_unique<SshConnection>(nextConnectionId_++, client, addressText, peerPort,
-                                                          settings_, events_);
+                                                          settings_, events_, sendThreads_);
         SshConnection* raw = connection.get();
         std::lock_guard lock(workersMutex_);
         workers_.push_back(Worker{std::move(connection), std::thread([raw] { raw->Run(); })});

@@ -72,6 +72,7 @@ private:
     std::atomic<bool> stopping_{false};
     std::thread acceptThread_;
     int nextConnectionId_ = 1;
+    std::atomic<int> sendThreads_{0};  // connections that send from a thread of their own
     bool refusingForLimit_ = false;
     std::wstring refusingAddress_;  // refused for its own limit, logged once per streak
 
