@@ -4,13 +4,13 @@
 // gets its own reply, and nothing is written behind the batch, so CLOSE and
 // FSTAT see all data.
 #include <windows.h>
-#include <winternl.h>
 
 #include <cstring>
 
 #include "sftpkit/sftp_protocol.h"
 #include "sftpkit/sftp_session.h"
 #include "sftpkit/sftp_status.h"
+#include "sftpkit/sftp_win32.h"
 
 namespace sftp {
 
@@ -45,53 +45,6 @@ bool ParseTransfer(const uint8_t* packet, size_t len, uint32_t maxRead, Transfer
         t.length = static_cast<uint32_t>(data.size());
     }
     return !r.failed() && t.offset <= kMaxOffset && t.length <= kMaxOffset - t.offset;
-}
-
-// Positioned reads and writes through ntdll itself: ReadFile and WriteFile
-// with an OVERLAPPED also post a completion for every call, which costs Wine
-// a server round trip even when no port is bound to the handle.
-extern "C" NTSTATUS NTAPI NtReadFile(HANDLE, HANDLE, PIO_APC_ROUTINE, PVOID, PIO_STATUS_BLOCK, PVOID, ULONG,
-                                     PLARGE_INTEGER, PULONG);
-extern "C" NTSTATUS NTAPI NtWriteFile(HANDLE, HANDLE, PIO_APC_ROUTINE, PVOID, PIO_STATUS_BLOCK, const void*, ULONG,
-                                      PLARGE_INTEGER, PULONG);
-
-constexpr NTSTATUS kEndOfFile = static_cast<NTSTATUS>(0xC0000011L);
-
-int FromNtStatus(NTSTATUS status) {
-    return StatusFromWin32(RtlNtStatusToDosError(status));
-}
-
-// Reads up to `len` bytes at `offset`; fewer only at the end of the file.
-int ReadAt(HANDLE h, uint64_t offset, uint8_t* buf, size_t len, size_t& got) {
-    got = 0;
-    while (got < len) {
-        LARGE_INTEGER at;
-        at.QuadPart = static_cast<LONGLONG>(offset + got);
-        IO_STATUS_BLOCK io{};
-        NTSTATUS status = NtReadFile(h, nullptr, nullptr, nullptr, &io, buf + got, static_cast<ULONG>(len - got), &at,
-                                     nullptr);
-        if (status == kEndOfFile) break;
-        if (status < 0) return FromNtStatus(status);
-        if (io.Information == 0) break;
-        got += io.Information;
-    }
-    return SftpStatusOk;
-}
-
-int WriteAt(HANDLE h, bool append, uint64_t offset, const uint8_t* buf, size_t len) {
-    size_t done = 0;
-    while (done < len) {
-        // All ones is "at the end of the file", whatever the client said.
-        LARGE_INTEGER at;
-        at.QuadPart = append ? -1 : static_cast<LONGLONG>(offset + done);
-        IO_STATUS_BLOCK io{};
-        NTSTATUS status = NtWriteFile(h, nullptr, nullptr, nullptr, &io, buf + done, static_cast<ULONG>(len - done),
-                                      &at, nullptr);
-        if (status < 0) return FromNtStatus(status);
-        if (io.Information == 0) return SftpStatusFailure;
-        done += io.Information;
-    }
-    return SftpStatusOk;
 }
 
 // A write that continues the last one needs no look at the file's size.

@@ -7,11 +7,24 @@
 
 #include "sftpkit/sftp_status.h"
 
+// Positioned reads and writes through ntdll itself: ReadFile and WriteFile
+// with an OVERLAPPED also post a completion for every call, which costs Wine
+// a server round trip even when no port is bound to the handle.
+extern "C" NTSTATUS NTAPI NtReadFile(HANDLE, HANDLE, PIO_APC_ROUTINE, PVOID, PIO_STATUS_BLOCK, PVOID, ULONG,
+                                     PLARGE_INTEGER, PULONG);
+extern "C" NTSTATUS NTAPI NtWriteFile(HANDLE, HANDLE, PIO_APC_ROUTINE, PVOID, PIO_STATUS_BLOCK, const void*, ULONG,
+                                      PLARGE_INTEGER, PULONG);
+
 namespace sftp {
 
 namespace {
 constexpr uint64_t kUnixEpochInFileTime = 116444736000000000ULL;  // 1970-01-01 in 100 ns units
 constexpr uint64_t kTicksPerSecond = 10000000ULL;
+constexpr NTSTATUS kEndOfFile = static_cast<NTSTATUS>(0xC0000011L);
+
+int StatusFromNtStatus(NTSTATUS status) {
+    return StatusFromWin32(RtlNtStatusToDosError(status));
+}
 }  // namespace
 
 std::wstring FinalPathOf(HANDLE h) {
@@ -116,7 +129,7 @@ int OpenRelative(HANDLE folder, const std::wstring& name, ACCESS_MASK access, UL
     NTSTATUS status = NtCreateFile(&h, access | SYNCHRONIZE | FILE_READ_ATTRIBUTES, &attributes, &io, nullptr,
                                    FILE_ATTRIBUTE_NORMAL, kShareAll, disposition,
                                    options | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
-    if (status < 0) return StatusFromWin32(RtlNtStatusToDosError(status));
+    if (status < 0) return StatusFromNtStatus(status);
     out = WinHandle(h);
     return SftpStatusOk;
 }
@@ -133,7 +146,39 @@ int RenameRelative(HANDLE h, HANDLE folder, const std::wstring& name) {
     std::memcpy(info->FileName, name.data(), nameBytes);
     IO_STATUS_BLOCK io{};
     NTSTATUS status = NtSetInformationFile(h, &io, info, static_cast<ULONG>(buf.size()), FileRenameInformation);
-    return status < 0 ? StatusFromWin32(RtlNtStatusToDosError(status)) : SftpStatusOk;
+    return status < 0 ? StatusFromNtStatus(status) : SftpStatusOk;
+}
+
+int ReadAt(HANDLE h, uint64_t offset, uint8_t* buf, size_t len, size_t& got) {
+    got = 0;
+    while (got < len) {
+        LARGE_INTEGER at;
+        at.QuadPart = static_cast<LONGLONG>(offset + got);
+        IO_STATUS_BLOCK io{};
+        NTSTATUS status = NtReadFile(h, nullptr, nullptr, nullptr, &io, buf + got, static_cast<ULONG>(len - got), &at,
+                                     nullptr);
+        if (status == kEndOfFile) break;
+        if (status < 0) return StatusFromNtStatus(status);
+        if (io.Information == 0) break;
+        got += io.Information;
+    }
+    return SftpStatusOk;
+}
+
+int WriteAt(HANDLE h, bool append, uint64_t offset, const uint8_t* buf, size_t len) {
+    size_t done = 0;
+    while (done < len) {
+        // All ones is "at the end of the file", whatever the client said.
+        LARGE_INTEGER at;
+        at.QuadPart = append ? -1 : static_cast<LONGLONG>(offset + done);
+        IO_STATUS_BLOCK io{};
+        NTSTATUS status = NtWriteFile(h, nullptr, nullptr, nullptr, &io, buf + done, static_cast<ULONG>(len - done),
+                                      &at, nullptr);
+        if (status < 0) return StatusFromNtStatus(status);
+        if (io.Information == 0) return SftpStatusFailure;
+        done += io.Information;
+    }
+    return SftpStatusOk;
 }
 
 }  // namespace sftp

@@ -82,5 +82,9 @@ int OpenRelative(HANDLE folder, const std::wstring& name, ACCESS_MASK access, UL
 // Moves the object behind `h` to `name` inside the folder behind `folder`;
 // an existing name is never replaced.
 int RenameRelative(HANDLE h, HANDLE folder, const std::wstring& name);
+// Reads up to `len` bytes at `offset`; fewer only at the end of the file.
+int ReadAt(HANDLE h, uint64_t offset, uint8_t* buf, size_t len, size_t& got);
+// Writes all of `buf` at `offset`, or at the end of the file when `append`.
+int WriteAt(HANDLE h, bool append, uint64_t offset, const uint8_t* buf, size_t len);
 
 }  // namespace sftp
