@@ -30,11 +30,12 @@ std::vector<TForm*>& AllForms() {
 
 bool IsDescendant(HWND parent, HWND child) { return child && (child == parent || IsChild(parent, child)); }
 
-void CollectTabSequence(const TUiObject* parent, std::vector<TControl*>& out) {
+// The visible, enabled controls in tab order, tab stops or not.
+void CollectInTabOrder(const TUiObject* parent, std::vector<TControl*>& out) {
     for (TControl* c : TabChildren(parent)) {
         if (!c->Visible() || !c->EnabledInTree()) continue;
-        if (c->CanFocusNow()) out.push_back(c);
-        if (c->IsContainer()) CollectTabSequence(c, out);
+        out.push_back(c);
+        if (c->IsContainer()) CollectInTabOrder(c, out);
     }
 }
 
@@ -466,7 +467,8 @@ HWND TForm::HintWindow() {
 
 std::vector<TControl*> TForm::TabSequence() const {
     std::vector<TControl*> list;
-    CollectTabSequence(this, list);
+    CollectInTabOrder(this, list);
+    std::erase_if(list, [](const TControl* c) { return !c->CanFocusNow(); });
     return list;
 }
 
@@ -538,17 +540,37 @@ bool TForm::HandleDialogKey(const MSG& msg) {
         // In a window with a menu bar Alt+letter opens the menu (the window
         // procedure's default), as in every Windows program.
         if (menu_ && menu_->HasMnemonic(key)) return false;
-        std::vector<TControl*> all;
-        CollectControls(this, all);
-        for (TControl* c : all) {
-            if (ControlMnemonic(c) == key && c->IsVisibleOnScreen() && c->EnabledInTree() && c->WindowHandle()) {
-                SendMessageW(handle_.Wnd, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEACCEL | UISF_HIDEFOCUS), 0);
-                c->MnemonicActivate();
-                return true;
-            }
-        }
+        return HandleMnemonic(key);
     }
     return false;
+}
+
+// As in Windows' own dialogs: a letter that belongs to one control presses
+// it; a letter that several share only moves the focus to the next of them
+// after the focused control, in tab order, so that a key meant for one of
+// them never presses another.
+bool TForm::HandleMnemonic(wchar_t key) {
+    std::vector<TControl*> order;
+    CollectInTabOrder(this, order);
+    std::vector<TControl*> owners;
+    for (TControl* c : order)
+        if (ControlMnemonic(c) == key && c->WindowHandle()) owners.push_back(c);
+    if (owners.empty()) return false;
+    SendMessageW(handle_.Wnd, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEACCEL | UISF_HIDEFOCUS), 0);
+    if (owners.size() == 1) {
+        owners.front()->MnemonicActivate();
+        return true;
+    }
+    auto focused = std::find(order.begin(), order.end(), Focused());
+    const std::size_t start = focused == order.end() ? 0 : static_cast<std::size_t>(focused - order.begin()) + 1;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        TControl* c = order[(start + i) % order.size()];
+        if (std::find(owners.begin(), owners.end(), c) != owners.end()) {
+            c->SetFocus();
+            break;
+        }
+    }
+    return true;
 }
 
 void TForm::RestoreFocus() {

@@ -99,6 +99,7 @@ public:
     static TForm* TopModalForm();       // the innermost form shown modally
     HWND FocusWindow() const;           // the focused window, or the one focused last
     bool HandleDialogKey(const MSG& msg);       // Tab, Enter, Escape, mnemonics
+    bool HandleMnemonic(wchar_t key);           // Alt+letter
     std::vector<TControl*> TabSequence() const;  // focusable controls in tab order
     void Realign();
     void AttachMenu(TMainMenu* menu);

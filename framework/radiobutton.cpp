@@ -7,6 +7,10 @@ TRadioButton::TRadioButton(TComponent* AOwner) : TTextControl(AOwner) { SetSize(
 HWND TRadioButton::CreateNativeWindow(HWND parent) {
     // Not an automatic radio button: the group is ours to keep, by name.
     HWND hwnd = CreateChildWindow(parent, L"BUTTON", Text(), WS_TABSTOP | BS_RADIOBUTTON);
+    // Windows clicks a radio button that the keyboard focuses (Wine does
+    // not): the focus alone must never choose an option, as when a shared
+    // access key moves it here.
+    SendMessageW(hwnd, BM_SETDONTCLICK, TRUE, 0);
     SendMessageW(hwnd, BM_SETCHECK, checked_ ? BST_CHECKED : BST_UNCHECKED, 0);
     return hwnd;
 }

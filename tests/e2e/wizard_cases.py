@@ -54,13 +54,18 @@ class Setup:
     def click(self, title, text):
         self.world.driver.ok("click", title, text)
 
-    def through_to_folder_page(self, shots):
+    def through_to_folder_page(self, shots, by_keys=False):
         self.page(LANGUAGE_PAGE, "&Next", shots and "installer-page2-language")
         self.click(LANGUAGE_PAGE, "&Next")
         self.page(SETUP, "I &accept the agreement", shots and "installer-page3-agreement")
         check(self.world.driver.ok("enabled", SETUP, "&Next") == "0", "Next usable before the agreement")
-        self.click(SETUP, "I &accept the agreement")
-        self.click(SETUP, "&Next")
+        if by_keys:
+            # N is "I do &not accept" and "&Next": Alt+N only moves the focus,
+            # to the first, then to Next, which Enter presses.
+            self.world.driver.ok("keys", SETUP, "alt+a", "alt+n", "alt+n", "enter")
+        else:
+            self.click(SETUP, "I &accept the agreement")
+            self.click(SETUP, "&Next")
         self.page(SETUP, "&Browse", shots and "installer-page4-folder")
 
     def through_to_finish(self, shots):
@@ -142,7 +147,7 @@ def case_wizard_current_user(world):
     setup.start()
     setup.page(MODE_PAGE, "Install for &me only", "installer-page1-mode")
     setup.click(MODE_PAGE, "Install for &me only")
-    setup.through_to_folder_page(True)
+    setup.through_to_folder_page(True, by_keys=True)
     folder = setup.local / "Kelvara"
     shown = unescape(world.driver.ok("gettext", SETUP, "Edit", 0))
     check(shown == wine_path(folder), f"the current user's folder: {shown}")

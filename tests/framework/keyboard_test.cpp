@@ -7,6 +7,7 @@
 
 #include "framework/forms.h"
 #include "framework/menus.h"
+#include "framework/radiobutton.h"
 #include "framework/stdctrls.h"
 #include "framework/testseam.h"
 
@@ -99,6 +100,40 @@ TEST_F(KeyboardTest, AltMnemonicClicksTheButton) {
     second->SetText(L"&Second");
     testseam::PushFormHandler([](TForm& f) { PostAltLetter(f, L's'); });
     EXPECT_EQ(form->ShowModal(), 12);
+}
+
+// As in Windows' dialogs: a letter that several controls share moves the
+// focus through them in tab order (disabled ones skipped) and presses none.
+TEST_F(KeyboardTest, SharedAltMnemonicMovesTheFocusAndPressesNothing) {
+    int pressed = 0;
+    first->SetText(L"&Next");
+    first->OnClick = [&pressed](TObject*) { ++pressed; };
+    second->SetText(L"&Quit");
+    auto* option = new TRadioButton(form.get());
+    option->SetParent(form.get());
+    option->SetBounds(10, 80, 150, 19);
+    option->SetText(L"I do &not agree");
+    auto* disabled = new TButton(form.get());
+    disabled->SetParent(form.get());
+    disabled->SetBounds(10, 100, 80, 22);
+    disabled->SetText(L"&Never");
+    disabled->SetEnabled(false);
+    disabled->OnClick = [&pressed](TObject*) { ++pressed; };
+    first->SetTabOrder(3);  // edit, second, option, first, disabled
+    testseam::PushFormHandler([&](TForm& f) {
+        edit->SetFocus();
+        for (TControl* expected : {static_cast<TControl*>(option), static_cast<TControl*>(first),
+                                   static_cast<TControl*>(option)}) {
+            PostAltLetter(f, L'n');
+            Application->ProcessMessages();
+            EXPECT_EQ(f.Focused(), expected);
+        }
+        EXPECT_FALSE(option->IsChecked());
+        PostAltLetter(f, L'q');  // a letter of one control still presses it
+    });
+    EXPECT_EQ(form->ShowModal(), 12);
+    EXPECT_EQ(pressed, 0);
+    EXPECT_FALSE(option->IsChecked());
 }
 
 TEST_F(KeyboardTest, ToolBarButtonsHaveNoAltMnemonic) {
