@@ -25,6 +25,8 @@ String ParamStr(int index) {
     return result;
 }
 
+String FileBesideProgram(const String& name) { return TPath::Combine(GetModuleFolder(), name); }
+
 void EndProcess(int exitCode) {
     if (Handler()) Handler()(exitCode);
     ExitProcess(static_cast<UINT>(exitCode));

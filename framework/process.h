@@ -7,6 +7,10 @@
 // Argument index (0 the program itself, as its full path); empty when there is none.
 String ParamStr(int index);
 
+// A file beside the running program: its folder, one "\" and the name, also
+// when the program lies in a drive root ("C:\uninstall.dat").
+String FileBesideProgram(const String& name);
+
 // Ends the process at once. A test may put a handler in its place (which
 // must not return normally, e.g. it throws); otherwise ExitProcess.
 [[noreturn]] void EndProcess(int exitCode);

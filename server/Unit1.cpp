@@ -223,7 +223,7 @@ void TForm1::FormCreate(TObject* /*Sender*/) {
     pMemoInfo->Lines()->Clear();
     SetCaption(AppSettings->GetProductName());
 
-    String datPath = ProgramFolder() + L"\\" + AppSettings->GetDatFileName();
+    String datPath = FileBesideProgram(AppSettings->GetDatFileName());
     if (!FileExists(datPath)) {
         auto* box = new TMsgBox();
         box->ShowFileNotExists(AppSettings->GetProductName(), datPath);
@@ -239,7 +239,7 @@ void TForm1::FormCreate(TObject* /*Sender*/) {
         EndProcess(-1);
     }
 
-    String certificatePath = ProgramFolder() + L"\\" + kCertificateFile;
+    String certificatePath = FileBesideProgram(kCertificateFile);
     if (FileExists(certificatePath)) {
         ipfCertMgr->ReadCertificate(certificatePath);
     } else {

@@ -10,7 +10,7 @@
 #include "support/shellrun.h"
 
 int TAppSettings::OpenHelpFile(TWindowHandle* window) {
-    String path = ProgramFolder() + L"\\" + HelpFileName;
+    String path = FileBesideProgram(HelpFileName);
     if (!FileExists(path)) {
         auto* box = new TMsgBox();
         box->ShowFileNotExists(ProductName, path);

@@ -4,5 +4,3 @@
 
 String ProgramPath() { return GetModulePath(); }
 
-String ProgramFolder() { return GetModuleFolder(); }
-

@@ -6,5 +6,3 @@
 // Full path of the running executable (not the first command-line item,
 // which holds no folder when the program was started by bare name).
 String ProgramPath();
-// Its folder, without a trailing separator.
-String ProgramFolder();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/ioutils.h"
+#include "framework/process.h"
 #include "framework/shellexec.h"
 #include "framework/streams.h"
 #include "support/codepage.h"
@@ -58,7 +59,7 @@ bool StartHidden(const String& commandLine)
 
 String SelfDeleteBatchPath()
 {
-    return TPath::Combine(GetModuleFolder(), L"selfbat.bat");
+    return FileBesideProgram(L"selfbat.bat");
 }
 
 bool BuildSelfDeleteLines(const TStrings& files, const TStrings& folders, const String& batchPath,

@@ -113,13 +113,12 @@ void TForm2::actionExitExecute(TObject* /*Sender*/)
     TInstallLog* log = UninstallerSettings->GetLog();
     if (!log->GetFinished()) EndProcess(0);
 
-    const String folder = GetModuleFolder();
     TStringList files;
-    files.Add(folder + L"\\uninstall.exe");
-    files.Add(folder + L"\\uninstall.dat");
+    files.Add(FileBesideProgram(L"uninstall.exe"));
+    files.Add(FileBesideProgram(L"uninstall.dat"));
     TStringList folders;
     // Only a folder that holds nothing but the product's files goes whole.
-    String installFolder = FolderToRemoveAtExit(*log, folder);
+    String installFolder = FolderToRemoveAtExit(*log, GetModuleFolder());
     if (!installFolder.empty()) folders.Add(installFolder);
     int result = -1;
     try {

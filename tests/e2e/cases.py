@@ -357,6 +357,35 @@ def case_uninstall_without_log(world):
     check((folder / "uninstall.exe").exists(), "the uninstaller went")
 
 
+def box_text(world, title):
+    """The texts of a window's controls, joined by "|"."""
+    listed = world.driver.ok("list", title)
+    return "|".join(unescape(c.split("|")[1]) for c in listed.split(";") if "|" in c)
+
+
+def case_drive_root(world):
+    """Programs in a drive root name the files beside them with one separator:
+    the server's box for its missing install information, the uninstaller's
+    for its missing log."""
+    root = world.tmp / "root"
+    root.mkdir()
+    os.symlink(root, world.tmp / "prefix" / "dosdevices" / "k:")
+    for program in ("kelvara.exe", "uninstall.exe"):
+        shutil.copy(world.build / program, root / program)
+    world.driver.ok("spawn", "K:\\kelvara.exe", "K:\\", f"LOCALAPPDATA={wine_path(world.appdata)}")
+    world.driver.ok("wait", "Kelvara", 60000, timeout=90)
+    text = box_text(world, "Kelvara")
+    check("The file K:\\kelvara.dat not exists" in text, f"the server's box: {text!r}")
+    world.driver.ok("click", "Kelvara", "&Ok")
+    check(world.exit_code() == -1, "the server's exit code after the box")
+    world.driver.ok("spawn", "K:\\uninstall.exe", "K:\\")
+    world.driver.ok("wait", "uninstall", 60000, timeout=90)
+    text = box_text(world, "uninstall")
+    check("K:\\uninstall.dat" in text and "K:\\\\" not in text, f"the uninstaller's box: {text!r}")
+    world.driver.ok("click", "uninstall", "OK")
+    check(world.exit_code() == 0, "the uninstaller's exit code after the box")
+
+
 def check_after_setup(world, folder, lines, settings, shortcuts):
     """The removal of a real install: every record done, nothing left behind."""
     check(lines[-1] == "The uninstallation process has ended", f"removal lines {lines}")
