@@ -86,7 +86,6 @@ void TForm1::BuildModeButtons() {
     xvButton1->Margins()->SetTop(4);
     xvButton1->SetAlign(TAlignLayout::Top);
     xvButton2 = modeButton(L"xvButton2", actionInstallForMeOnly);
-    xvButton2->Margins()->SetTop(4);
     xvButton2->Margins()->SetBottom(4);
     xvButton2->SetAlign(TAlignLayout::Client);
 }

@@ -85,9 +85,12 @@ void TForm4::actionNextExecute(TObject* /*Sender*/) {
         return;
     case FolderRefusal::Root:
     case FolderRefusal::SystemFolder:
+        // The uninstaller removes the folder only when nothing but the
+        // product's files is left in it; a shared folder would stay behind.
         ShowOk(L"The directory: " + folder +
-               L" cannot hold this software, because uninstalling it removes the installation directory with all "
-               L"its contents. Choose a folder of its own.");
+               L" cannot hold this software: it is a system or shared folder, and this software needs a folder of "
+               L"its own. Choose a new folder, such as C:\\Program Files\\" +
+               InstallSettings->GetProductName());
         return;
     }
     if (DirectoryExists(folder)) {

@@ -187,7 +187,10 @@ TEST(WizardFlow, ElevatedCopyInSpanishRefusesUnsafeFoldersAndReportsAMissingProg
         EXPECT_EQ(r.at("box.empty"), "Specify an installation directory");
         EXPECT_EQ(r.at("box.relative"), "Specify the installation directory as a full path, such as "
                                         "C:\\Program Files\\Kelvara");
-        for (const char* key : {"box.root", "box.profile", "box.dotdot"})
+        EXPECT_EQ(r.at("box.root"), "The directory: C:\\ cannot hold this software: it is a system or shared folder, "
+                                    "and this software needs a folder of its own. Choose a new folder, such as "
+                                    "C:\\Program Files\\Kelvara");
+        for (const char* key : {"box.profile", "box.dotdot"})
             EXPECT_NE(r.at(key).find("cannot hold this software"), std::string::npos) << key << ": " << r.at(key);
         EXPECT_EQ(r.at("box.existing"), "The directory: " + Narrow(folder / L"programs\\existing") +
                                             " already exists. Do you want to use that folder to install this software?");
