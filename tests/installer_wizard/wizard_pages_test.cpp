@@ -98,6 +98,7 @@ TEST(InstallModePage, AllUsersStartsTheInstallerElevatedAndEnds) {
         WizardFolder folder;
         ChildResult child = folder.RunChild();
         EXPECT_EQ(child.exitCode, 0) << child.output;
+        EXPECT_EQ(folder.Reports.count("returned"), 0u) << "page 1 stayed after the elevated copy started";
         EXPECT_EQ(folder.Reports["shell"], "runas|" + folder.Reports["self"] + "|//allusers|1");
         // The program's full path, however the command line named it.
         EXPECT_EQ(folder.Reports["self"].find(":\\"), 1u) << folder.Reports["self"];
@@ -136,6 +137,132 @@ TEST(InstallModePage, DeclinedElevationShowsTheShellBoxAndThePageStays) {
     Report("visible", Form1->Visible());
     Report("allusers", InstallSettings->GetAllUsers());
     Form1->btnExit->Click();
+}
+
+// The two big buttons share the layout's 72 points: 4 + 32 above, 32 + 4 below.
+TEST(InstallModePage, ModeButtonsAreLaidOutAsDesigned) {
+    if (!InChildProcess()) {
+        WizardFolder folder;
+        ChildResult child = folder.RunChild();
+        EXPECT_EQ(child.exitCode, 0) << child.output;
+        EXPECT_EQ(folder.Reports["upper"], "4,32");
+        EXPECT_EQ(folder.Reports["lower"], "36,32");
+        return;
+    }
+    StartChildInstaller();
+    Form1 = new TForm1(Application);
+    for (auto [key, button] : {std::pair{"upper", Form1->xvButton1}, std::pair{"lower", Form1->xvButton2}}) {
+        const TRect bounds = button->BoundsRect();
+        Report(key, std::to_wstring(bounds.Top) + L"," + std::to_wstring(bounds.Bottom - bounds.Top));
+    }
+}
+
+// --- page 3 by keys ---------------------------------------------------------------
+void PressAlt(TForm& form, wchar_t letter) { PostMessageW(form.WindowHandle(), WM_SYSCHAR, letter, 1 << 29); }
+
+// "&Next" and "I do &not accept the agreement" share N: after Alt+A accepts,
+// Alt+N twice only moves the focus (to the second, then to Next), so the
+// agreement is never declined; Alt+B, a letter of Back alone, presses Back.
+TEST(AgreementPage, SharedAccessKeyMovesTheFocusAndNeverDeclines) {
+    if (!InChildProcess()) {
+        WizardFolder folder;
+        ChildResult child = folder.RunChild();
+        EXPECT_EQ(child.exitCode, 0) << child.output;
+        const Reports& r = folder.Reports;
+        EXPECT_EQ(r.at("first.n.focus.decline"), "1");
+        EXPECT_EQ(r.at("second.n.focus.next"), "1");
+        EXPECT_EQ(r.at("accepted"), "1");
+        EXPECT_EQ(r.at("next.enabled"), "1");
+        EXPECT_EQ(r.at("stored.by.back"), "1");
+        return;
+    }
+    StartChildInstaller();
+    auto* page = new TForm3(Application);
+    testseam::PushFormHandler([page](TForm& form) {
+        PressAlt(form, L'a');
+        PressAlt(form, L'n');
+        Later([page, &form] {
+            Report("first.n.focus.decline", page->rbIDoNotAccept->IsFocused());
+            PressAlt(form, L'n');
+            Later([page, &form] {
+                Report("second.n.focus.next", page->btnNext->IsFocused());
+                Report("accepted", page->rbIAccept->IsChecked() && !page->rbIDoNotAccept->IsChecked());
+                Report("next.enabled", page->btnNext->Enabled());
+                PressAlt(form, L'b');
+            });
+        });
+    });
+    page->ShowModal();
+    Report("stored.by.back", InstallSettings->GetAgreementAccepted());
+}
+
+// --- page 4: an existing folder, and Back --------------------------------------------
+struct ExistingCase {
+    const char* name;
+    const wchar_t* answer;
+    bool goesOn;
+};
+
+void PrintTo(const ExistingCase& c, std::ostream* os) { *os << c.name; }
+
+class FolderPageExisting : public ::testing::TestWithParam<ExistingCase> {};
+
+TEST_P(FolderPageExisting, AsksAndUsesTheFolderOnlyOnYes) {
+    const ExistingCase& c = GetParam();
+    if (!InChildProcess()) {
+        WizardFolder folder;
+        const String existing = folder / L"localappdata\\Kelvara";
+        CreateDirectoryW(existing.c_str(), nullptr);
+        ChildResult child = folder.RunChild();
+        EXPECT_EQ(child.exitCode, 0) << child.output;
+        const Reports& r = folder.Reports;
+        EXPECT_EQ(r.at("box"), "The directory: " + Narrow(existing) +
+                                   " already exists. Do you want to use that folder to install this software?");
+        EXPECT_EQ(r.count("page5"), c.goesOn ? 1u : 0u);
+        EXPECT_EQ(r.at("stored"), Narrow(c.goesOn ? existing : folder / L"programs\\Kelvara"));
+        return;
+    }
+    StartChildInstaller();
+    auto* page = new TForm4(Application);
+    testseam::PushFormHandler([&c](TForm& form) {
+        auto& page4 = dynamic_cast<TForm4&>(form);
+        AnswerBox("box", c.answer);
+        OnNextPage<TForm5>([](TForm5& page5) {
+            Report("page5", true);
+            Report("stored", InstallSettings->GetInstallDirectory());
+            page5.btnExit->Click();
+        });
+        page4.btnNext->Click();
+        Report("stored", InstallSettings->GetInstallDirectory());
+        testseam::ClearFormHandlers();  // page 5's, which No leaves unused
+        page4.btnExit->Click();
+    });
+    page->ShowModal();
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, FolderPageExisting,
+                         ::testing::Values(ExistingCase{"Yes", L"&Yes", true}, ExistingCase{"No", L"&No", false}),
+                         [](const ::testing::TestParamInfo<ExistingCase>& info) { return std::string(info.param.name); });
+
+TEST(FolderPage, BackStoresTheTextAsTyped) {
+    const String typed = L" D:\\My folder\\./ ";
+    if (!InChildProcess()) {
+        WizardFolder folder;
+        ChildResult child = folder.RunChild();
+        EXPECT_EQ(child.exitCode, 0) << child.output;
+        EXPECT_EQ(folder.Reports["stored"], Narrow(typed));
+        return;
+    }
+    StartChildInstaller();
+    InstallSettings->SetAllUsers(true);
+    auto* page = new TForm4(Application);
+    testseam::PushFormHandler([&typed](TForm& form) {
+        auto& page4 = dynamic_cast<TForm4&>(form);
+        page4.EditPath->SetText(typed);
+        page4.btnBack->Click();
+    });
+    page->ShowModal();
+    Report("stored", InstallSettings->GetInstallDirectory());
 }
 
 // --- page 8: Finish -------------------------------------------------------------

@@ -74,7 +74,8 @@ void ReportToParent(const std::string& line) {
     std::fflush(stdout);
 }
 
-ChildResult RunCurrentTestInChild(const String& folder, const String& localAppData) {
+ChildResult RunCurrentTestInChild(const String& folder, const String& localAppData, const String& argumentsBefore,
+                                  const String& argumentsAfter) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string filter = std::string(info->test_suite_name()) + "." + info->name();
     String copy = folder + L"\\" + TPath::GetFileName(ThisProgram());
@@ -92,7 +93,9 @@ ChildResult RunCurrentTestInChild(const String& folder, const String& localAppDa
     startup.hStdOutput = writeEnd;
     startup.hStdError = writeEnd;
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    String commandLine = L"\"" + copy + L"\" --gtest_filter=" + String(filter.begin(), filter.end());
+    String commandLine = L"\"" + copy + L"\" " + (argumentsBefore.empty() ? L"" : argumentsBefore + L" ") +
+                         L"--gtest_filter=" + String(filter.begin(), filter.end()) +
+                         (argumentsAfter.empty() ? L"" : L" " + argumentsAfter);
     PROCESS_INFORMATION process{};
     BOOL started;
     {

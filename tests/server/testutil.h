@@ -44,8 +44,10 @@ struct ChildResult {
 };
 
 // Copies this program into folder and runs the current test there, with
-// LOCALAPPDATA set to localAppData; waits up to two minutes.
-ChildResult RunCurrentTestInChild(const String& folder, const String& localAppData);
+// LOCALAPPDATA set to localAppData; waits up to two minutes. The test's
+// filter argument stands between argumentsBefore and argumentsAfter.
+ChildResult RunCurrentTestInChild(const String& folder, const String& localAppData,
+                                  const String& argumentsBefore = {}, const String& argumentsAfter = {});
 
 // --- answering windows through the test seam -------------------------------
 class TForm;

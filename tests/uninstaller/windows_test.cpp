@@ -7,12 +7,14 @@
 
 #include "framework/forms.h"
 #include "framework/ioutils.h"
+#include "framework/process.h"
 #include "framework/testseam.h"
 #include "tests/server/testutil.h"
 #include "tests/uninstaller/logfixture.h"
 #include "uninstaller/Unit1.h"
 #include "uninstaller/Unit2.h"
 #include "uninstaller/installlog.h"
+#include "uninstaller/startup.h"
 #include "uninstaller/uninstallersettings.h"
 
 namespace {
@@ -67,6 +69,55 @@ testseam::CreateProcessFn FailingStart()
         return FALSE;
     };
 }
+
+// --- start-up ------------------------------------------------------------------
+// Which window the program's start-up opens for a command line: the removal
+// window only for "//admprivileges", exactly, in first place.
+struct StartCase {
+    const char* name;
+    const wchar_t* before;  // the arguments before the test's filter
+    const wchar_t* after;   // and after it
+    const char* window;
+};
+
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+
+class UninstallerStart : public ::testing::TestWithParam<StartCase> {};
+
+void CALLBACK ReportMainWindow(HWND, UINT, UINT_PTR, DWORD)
+{
+    TForm* main = Application->MainForm();
+    const char* window = dynamic_cast<TForm2*>(main)   ? "removal"
+                         : dynamic_cast<TForm1*>(main) ? "confirmation"
+                                                       : "none";
+    ReportToParent(std::string("WINDOW ") + window);
+    EndProcess(0);
+}
+
+TEST_P(UninstallerStart, OnlyTheExactOptionInFirstPlaceOpensTheRemovalWindow)
+{
+    const StartCase& c = GetParam();
+    if (!InChildProcess()) {
+        InstallFolder folder;
+        folder.Install();
+        ChildResult child = RunCurrentTestInChild(folder.Path(), folder.AppData(), c.before, c.after);
+        EXPECT_EQ(child.exitCode, 0) << child.output;
+        EXPECT_TRUE(Has(child, std::string("WINDOW ") + c.window)) << child.output;
+        return;
+    }
+    SetTimer(nullptr, 0, 0, ReportMainWindow);
+    RunUninstaller();
+    ADD_FAILURE() << "the event loop ended";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, UninstallerStart,
+    ::testing::Values(StartCase{"Exact", L"//admprivileges", L"", "removal"},
+                      StartCase{"UpperCase", L"//ADMPRIVILEGES", L"", "confirmation"},
+                      StartCase{"MixedCase", L"//AdmPrivileges", L"", "confirmation"},
+                      StartCase{"SecondPlace", L"", L"//admprivileges", "confirmation"},
+                      StartCase{"None", L"", L"", "confirmation"}),
+    [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
 // --- confirmation window -----------------------------------------------------
 

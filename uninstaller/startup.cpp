@@ -1,0 +1,31 @@
+#include "uninstaller/startup.h"
+
+#include "framework/forms.h"
+#include "uninstaller/Unit1.h"
+#include "uninstaller/Unit2.h"
+#include "uninstaller/program.h"
+#include "uninstaller/uninstallersettings.h"
+
+int RunUninstaller()
+{
+    try {
+        UninstallerSettings =
+            new TUninstallerSettings(L"tarnwick uninstall", L"v1.0", FileBesideProgram(L"uninstall.dat"));
+        Application->Initialize();
+        if (ParamStr(1) == L"//admprivileges") {
+            UninstallerSettings->SetElevated(true);
+            TForm2* removal = nullptr;
+            Application->CreateForm(removal);
+        } else {
+            UninstallerSettings->SetElevated(false);
+            TForm1* confirmation = nullptr;
+            Application->CreateForm(confirmation);
+        }
+        Application->Run();
+    } catch (const Exception& e) {
+        Application->ShowException(e);
+    } catch (...) {
+        Application->ShowException(Exception(L""));
+    }
+    return 0;
+}
