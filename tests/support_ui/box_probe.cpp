@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "framework/testseam.h"
+#include "support/msgbox.h"
 #include "support/txvbutton_class.h"
 #include "support/txvlabel_class.h"
 
@@ -76,6 +78,18 @@ BoxView ReadBox(TForm& form) {
         v.focused = b->IsFocused();
         view.buttons.push_back(v);
     }
+    return view;
+}
+
+BoxView LookAtBox(const std::function<int(TMsgBox&)>& call, int* result) {
+    BoxView view;
+    testseam::PushFormHandler([&](TForm& f) {
+        view = ReadBox(f);
+        testseam::PressCloseBox(f);
+    });
+    TMsgBox box;
+    const int r = call(box);
+    if (result) *result = r;
     return view;
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 // Reads a message box the way a person sees it: its caption, client size,
 // label and buttons (in creation order).
+#include <functional>
 #include <vector>
 
 #include "framework/forms.h"
 #include "framework/sysutils.h"
 
 class TxvButton;
+class TMsgBox;
 
 struct ButtonView {
     String name, text;
@@ -31,6 +33,9 @@ struct BoxView {
 };
 
 BoxView ReadBox(TForm& form);
+// Shows one box through a fresh TMsgBox, reads it and closes it by its close
+// box; result, when given, gets the call's result.
+BoxView LookAtBox(const std::function<int(TMsgBox&)>& call, int* result = nullptr);
 
 // The sizes a box is given before its text is fitted: its outer size, its
 // label's height and its buttons' Y (in creation order).

@@ -70,13 +70,7 @@ protected:
 
 TEST_P(MsgBoxTest, LayoutAndFirstFocus) {
     const BoxCase& c = GetParam();
-    BoxView view;
-    testseam::PushFormHandler([&](TForm& f) {
-        view = ReadBox(f);
-        testseam::PressCloseBox(f);
-    });
-    TMsgBox box;
-    c.call(box);
+    const BoxView view = LookAtBox(c.call);
     EXPECT_EQ(view.caption, L"Kelvara");
     // The sizes are the window's own, title bar and frame included. A short
     // text fits above the buttons, except in the tall box, whose centred
@@ -176,14 +170,7 @@ TEST(MsgBoxLongText, TheWholeTextShowsAboveTheButtons) {
     };
     for (const LongCase& c : cases) {
         SCOPED_TRACE(c.what);
-        BoxView view;
-        testseam::PushFormHandler([&](TForm& f) {
-            view = ReadBox(f);
-            testseam::PressCloseBox(f);
-        });
-        TMsgBox box;
-        c.call(box);
-        ExpectWholeTextAboveButtons(view, c.part);
+        ExpectWholeTextAboveButtons(LookAtBox(c.call), c.part);
     }
     EXPECT_EQ(testseam::PendingFormHandlers(), 0);
 }

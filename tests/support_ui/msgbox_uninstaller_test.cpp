@@ -23,18 +23,6 @@ struct Expect {
     int byCloseBox;
 };
 
-BoxView Look(const std::function<int(TMsgBox&)>& call, int* result = nullptr) {
-    BoxView view;
-    testseam::PushFormHandler([&](TForm& f) {
-        view = ReadBox(f);
-        testseam::PressCloseBox(f);
-    });
-    TMsgBox box;
-    const int r = call(box);
-    if (result) *result = r;
-    return view;
-}
-
 PartGeometry Part(const Expect& c) {
     PartGeometry part{366, 162, 70, {}};
     for (const auto& b : c.buttons) part.buttonY.push_back(b.second.second);
@@ -52,7 +40,7 @@ TEST(UninstallerMsgBox, GeometryAndResults) {
     for (const Expect& c : cases) {
         SCOPED_TRACE(c.what);
         int result = -1;
-        const BoxView view = Look(c.call, &result);
+        const BoxView view = LookAtBox(c.call, &result);
         EXPECT_EQ(result, c.byCloseBox);
         // 366 by 162 is the window's size, title bar and frame included. A
         // short text fits above the buttons at y 90 or 92; the buttons at y 50
@@ -96,7 +84,7 @@ TEST(UninstallerMsgBox, TheWholeTextShowsAboveTheButtons) {
     };
     for (const Expect& c : cases) {
         SCOPED_TRACE(c.what);
-        const BoxView view = Look(c.call);
+        const BoxView view = LookAtBox(c.call);
         const bool fitted = ExpectWholeTextAboveButtons(view, Part(c));
         // The question takes two lines, which clear the buttons at its size.
         if (c.what == cases.front().what) EXPECT_TRUE(fitted);
