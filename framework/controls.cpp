@@ -442,6 +442,9 @@ bool TControl::HandleMessage(UINT msg, WPARAM /*wParam*/, LPARAM /*lParam*/, LRE
     case WM_ERASEBKGND:
         result = 1;
         return true;
+    case WM_GETFONT:  // the font it paints with, as native controls answer
+        result = reinterpret_cast<LRESULT>(ControlFont());
+        return true;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd_, &ps);

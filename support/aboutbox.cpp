@@ -47,8 +47,8 @@ TAboutBox::TAboutBox(TComponent* AOwner, const String& productName, const String
     Form = TForm::CreateNew(Owner);
     Form->SetCaption(L"About me");
     Form->SetPosition(TFormPosition::ScreenCenter);
-    Form->SetClientHeight(250);  // client area, as the message boxes
-    Form->SetClientWidth(400);
+    Form->SetHeight(250);  // the window's outer size, title bar and frame included
+    Form->SetWidth(400);
 
     auto* picture = new TxvImage(Form);
     picture->SetParent(Form);

@@ -1,9 +1,13 @@
 #include "support/msgbox.h"
 
+#include <algorithm>
+#include <climits>
 #include <memory>
+#include <vector>
 
 #include "framework/forms.h"
 #include "framework/imagelist.h"
+#include "framework/win32ui.h"
 #include "support/txvbutton_class.h"
 #include "support/txvimage_class.h"
 #include "support/txvlabel_class.h"
@@ -12,10 +16,9 @@ namespace {
 
 std::unique_ptr<TForm> NewBoxForm(const String& title, int width, int height, bool singleBorder) {
     std::unique_ptr<TForm> form(TForm::CreateNew(Application));
-    // The sizes are taken as the client area: the layout then does not
-    // depend on the platform's title bar and frame.
-    form->SetClientHeight(height);
-    form->SetClientWidth(width);
+    // The window's outer size, title bar and frame included.
+    form->SetHeight(height);
+    form->SetWidth(width);
     form->SetPosition(TFormPosition::ScreenCenter);
     if (singleBorder) form->SetBorderStyle(TFormBorderStyle::Single);
     form->SetCaption(title);
@@ -66,6 +69,55 @@ TxvButton* AddButton(TForm* form, const String& text, const String& name, TModal
 int NextTo(const TxvButton* previous) { return previous->Position()->X() + previous->Width() + 7; }
 #endif
 
+// Height of the label's text as the label draws it: in its own font,
+// word-wrapped at its width.
+int TextHeight(const TxvLabel& label) {
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(label.WindowHandle(), WM_GETFONT, 0, 0));
+    const int wrapWidth = label.TextSettings()->WordWrap() ? std::max(1, label.Width()) : 0;
+    return win32ui::MeasureText(font, label.Text(), wrapWidth).cy;
+}
+
+std::vector<TxvButton*> BoxButtons(TForm& form) {
+    std::vector<TxvButton*> buttons;
+    for (int i = 0; i < form.ComponentCount(); ++i)
+        if (auto* button = dynamic_cast<TxvButton*>(form.Components(i))) buttons.push_back(button);
+    return buttons;
+}
+
+// Room kept between the text and the buttons.
+constexpr int kTextGap = 4;
+
+// A text with more lines than fit above the buttons makes the box taller: the
+// label grows, and the buttons and the form's bottom move down by as much.
+// Run when the box is shown, as its client area is then final.
+void FitTextAboveButtons(TForm& form, TxvLabel& label) {
+    const std::vector<TxvButton*> buttons = BoxButtons(form);
+    if (buttons.empty()) return;
+    // A text centred in its label (the label itself fixed or centred in the
+    // form) moves down by half of the growth; a text from the top stays.
+    const bool centred = label.TextSettings()->VertAlign() == TTextAlign::Center;
+    for (int round = 0; round < 4; ++round) {  // more only to absorb rounding
+        form.Realign();
+        const int textHeight = TextHeight(label);
+        int textTop = label.Position()->Y();
+        if (centred) textTop += (label.Height() - textHeight) / 2;
+        int buttonsTop = INT_MAX;
+        for (TxvButton* button : buttons) buttonsTop = std::min(buttonsTop, button->Position()->Y());
+        const int intoButtons = textTop + textHeight + kTextGap - buttonsTop;
+        const int grow = std::max({0, centred ? 2 * intoButtons : intoButtons, textHeight - label.Height()});
+        if (grow == 0) return;
+        label.SetHeight(label.Height() + grow);
+        for (TxvButton* button : buttons) button->Position()->SetY(button->Position()->Y() + grow);
+        form.SetHeight(form.Height() + grow);
+    }
+}
+
+// Shows the box modally, grown first where its text needs it.
+int ShowBox(TForm& form, TxvLabel& label) {
+    form.OnShow = [&form, &label](TObject*) { FitTextAboveButtons(form, label); };
+    return form.ShowModal();
+}
+
 }  // namespace
 
 void TMsgBox::FocusButton(TObject* sender, const String& name) {
@@ -87,58 +139,58 @@ int TMsgBox::AskYesNo(const String& title, const String& text) {
 #ifdef KELVARA_UNINSTALLER
     auto form = NewBoxForm(title, 366, 162, true);
     form->OnActivate = [this](TObject* sender) { AskYesNoActivate(sender); };
-    AddCenteredLabel(form.get(), text);
+    TxvLabel* label = AddCenteredLabel(form.get(), text);
     AddButton(form.get(), L"&Yes", L"pBtnYes", mrYes, 110, 90, 1);
     AddButton(form.get(), L"&No", L"pBtnNo", mrNo, 192, 90, 0);
 #else
     auto form = NewBoxForm(title, 360, 132, true);
     form->OnActivate = [this](TObject* sender) { AskYesNoActivate(sender); };
-    AddTopLeftLabel(form.get(), text);
+    TxvLabel* label = AddTopLeftLabel(form.get(), text);
     TxvButton* yes = AddButton(form.get(), L"&Yes", L"pBtnYes", mrYes, 92, 60, 1);
     AddButton(form.get(), L"&No", L"pBtnNo", mrNo, NextTo(yes), yes->Position()->Y(), 0);
 #endif
-    return form->ShowModal() == mrYes ? 0 : 1;
+    return ShowBox(*form, *label) == mrYes ? 0 : 1;
 }
 
 int TMsgBox::ConfirmYesNo(const String& title, const String& text) {
 #ifdef KELVARA_UNINSTALLER
     auto form = NewBoxForm(title, 366, 162, true);
     form->OnActivate = [this](TObject* sender) { ConfirmYesNoActivate(sender); };
-    AddCenteredLabel(form.get(), text);
+    TxvLabel* label = AddCenteredLabel(form.get(), text);
     AddButton(form.get(), L"&No", L"pBtnNo", mrNo, 110, 50, 0);
     AddButton(form.get(), L"&Yes", L"pBtnYes", mrYes, 192, 50, 1);
 #else
     auto form = NewBoxForm(title, 360, 132, true);
     form->OnActivate = [this](TObject* sender) { ConfirmYesNoActivate(sender); };
-    AddTopLeftLabel(form.get(), text);
+    TxvLabel* label = AddTopLeftLabel(form.get(), text);
     TxvButton* no = AddButton(form.get(), L"&No", L"pBtnNo", mrNo, 92, 60, 0);
     AddButton(form.get(), L"&Yes", L"pBtnYes", mrYes, NextTo(no), no->Position()->Y(), 1);
 #endif
-    return form->ShowModal() == mrYes ? 1 : 0;
+    return ShowBox(*form, *label) == mrYes ? 1 : 0;
 }
 
 int TMsgBox::ShowOk(const String& title, const String& text) {
 #ifdef KELVARA_UNINSTALLER
     auto form = NewBoxForm(title, 366, 162, true);
     form->OnActivate = [this](TObject* sender) { ShowOkActivate(sender); };
-    AddCenteredLabel(form.get(), text);
+    TxvLabel* label = AddCenteredLabel(form.get(), text);
     TxvButton* ok = AddButton(form.get(), L"&Ok", L"pBtnOk", mrYes, 132, 92, 0);
 #else
     auto form = NewBoxForm(title, 366, 132, true);
     form->OnActivate = [this](TObject* sender) { ShowOkActivate(sender); };
-    AddTopLeftLabel(form.get(), text);
+    TxvLabel* label = AddTopLeftLabel(form.get(), text);
     TxvButton* ok = AddButton(form.get(), L"&Ok", L"pBtnOk", mrYes, 132, 60, 0);
 #endif
     ok->SetTabStop(true);
-    return form->ShowModal() == mrYes ? 1 : 0;
+    return ShowBox(*form, *label) == mrYes ? 1 : 0;
 }
 
 int TMsgBox::ShowOkTall(const String& title, const String& text) {
     auto form = NewBoxForm(title, 366, 162, true);
     form->OnActivate = [this](TObject* sender) { ShowOkTallActivate(sender); };
-    AddCenteredLabel(form.get(), text);
+    TxvLabel* label = AddCenteredLabel(form.get(), text);
     AddButton(form.get(), L"&Ok", L"pBtnOk", mrYes, 150, 50, 0);
-    return form->ShowModal() == mrYes ? 1 : 0;
+    return ShowBox(*form, *label) == mrYes ? 1 : 0;
 }
 
 int TMsgBox::AskYesNoImage(const String& title, const String& text, TCustomImageList* images, int imageIndex) {
@@ -154,7 +206,7 @@ int TMsgBox::AskYesNoImage(const String& title, const String& text, TCustomImage
     label->SetText(text);
     AddButton(form.get(), L"&Yes", L"", mrYes, 200, 94, 1);
     AddButton(form.get(), L"&No", L"", mrNo, 229, 94, 0);
-    return form->ShowModal() == mrYes ? 0 : 1;
+    return ShowBox(*form, *label) == mrYes ? 0 : 1;
 }
 
 int TMsgBox::ShowMessageOk(const String& title, const String& text) { return ShowOk(title, text); }

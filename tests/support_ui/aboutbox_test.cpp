@@ -52,6 +52,15 @@ TEST_F(AboutBoxTest, ShowsProductVersionAndContactsAndClosesWithOne) {
         EXPECT_EQ(close->Position()->X(), 154);
         EXPECT_EQ(close->Position()->Y(), 175);
         EXPECT_EQ(close->Width(), 75);
+        // 400 by 250 is the window's size, title bar and frame included; the
+        // button lies inside the client area.
+        RECT window, client;
+        GetWindowRect(f.WindowHandle(), &window);
+        GetClientRect(f.WindowHandle(), &client);
+        EXPECT_EQ(window.right - window.left, 400);
+        EXPECT_EQ(window.bottom - window.top, 250);
+        EXPECT_LE(close->Position()->X() + close->Width(), client.right);
+        EXPECT_LE(close->Position()->Y() + close->Height(), client.bottom);
         TxvText* mail = Link(f, 110);
         ASSERT_NE(mail, nullptr);
         EXPECT_EQ(mail->TextSettings()->FontColor(), 0xFF0000FFu);

@@ -1,6 +1,7 @@
 // Shows the framework's windows for a look by eye (and a screenshot):
-//   demo_controls controls | msgbox | okbox | tall | image | about | message | error [seconds]
+//   demo_controls controls | msgbox | okbox | tall | image | about | message | error | question | exists [seconds]
 // The program ends by itself after the given seconds (default 6).
+// demo_controls_uninstaller shows the boxes as the uninstaller builds them.
 #include <windows.h>
 
 #include <cstdio>
@@ -220,6 +221,12 @@ int Demo(int argc, wchar_t** argv) {
     } else if (what == L"about") {
         TAboutBox about(nullptr, L"Kelvara", L"1.0", &images, 0);
         about.ShowModal();
+    } else if (what == L"question") {
+        box.AskYesNo(L"tarnwick uninstall", L" Are you sure you want to completely remove Kelvara version 1.0 and all of its components?");
+    } else if (what == L"exists") {
+        box.AskYesNo(L"Kelvara", L"The directory: C:\\Users\\Public\\Documents\\Kelvara installations of the accounting "
+                                 L"department\\SFTP servers and all their settings\\Kelvara already exists. Do you want to use "
+                                 L"that folder to install this software?");
     } else if (what == L"message") {
         TDialogServiceSync::ShowMessage(L"Error to execute open web page: https://www.kelvara.example");
     } else if (what == L"error") {

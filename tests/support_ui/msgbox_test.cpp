@@ -19,10 +19,12 @@ struct ButtonSpec {
     int result, x, y, tabOrder;
 };
 
+constexpr int kCentred = -1;  // label position: centred in the client area
+
 struct BoxCase {
     const char* what;
     Call call;
-    int clientWidth, clientHeight;
+    int width, height;  // the window's outer size
     TFormBorderStyle border;
     int labelX, labelY, labelW, labelH;
     std::vector<ButtonSpec> buttons;
@@ -50,8 +52,8 @@ std::vector<BoxCase> Cases() {
          16, 332, 70, {{L"pBtnNo", L"&No", 7, 92, 60, 0}, {L"pBtnYes", L"&Yes", 6, 179, 60, 1}}, L"&No", {0, 1}, 0},
         {"ShowOk", [](TMsgBox& b) { return b.ShowOk(L"Kelvara", kText); }, 366, 132, TFormBorderStyle::Single, 8, 16, 332, 70,
          {{L"pBtnOk", L"&Ok", 6, 132, 60, 0}}, L"&Ok", {1}, 0},
-        {"ShowOkTall", [](TMsgBox& b) { return b.ShowOkTall(L"Kelvara", kText); }, 366, 162, TFormBorderStyle::Single, 17, 46,
-         332, 70, {{L"pBtnOk", L"&Ok", 6, 150, 50, 0}}, L"&Ok", {1}, 0},
+        {"ShowOkTall", [](TMsgBox& b) { return b.ShowOkTall(L"Kelvara", kText); }, 366, 162, TFormBorderStyle::Single, kCentred,
+         kCentred, 332, 70, {{L"pBtnOk", L"&Ok", 6, 150, 50, 0}}, L"&Ok", {1}, 0},
         {"AskYesNoImage", [](TMsgBox& b) { return b.AskYesNoImage(L"Kelvara", kText, &Pictures(), 0); }, 450, 172,
          TFormBorderStyle::Sizeable, 136, 16, 281, 49, {{L"", L"&Yes", 6, 200, 94, 1}, {L"", L"&No", 7, 229, 94, 0}}, L"&No",
          {0, 1}, 1},
@@ -68,22 +70,22 @@ protected:
 
 TEST_P(MsgBoxTest, LayoutAndFirstFocus) {
     const BoxCase& c = GetParam();
-    BoxView view;
-    testseam::PushFormHandler([&](TForm& f) {
-        view = ReadBox(f);
-        testseam::PressCloseBox(f);
-    });
-    TMsgBox box;
-    c.call(box);
+    const BoxView view = LookAtBox(c.call);
     EXPECT_EQ(view.caption, L"Kelvara");
-    EXPECT_EQ(view.clientWidth, c.clientWidth);
-    EXPECT_EQ(view.clientHeight, c.clientHeight);
+    // The sizes are the window's own, title bar and frame included. A short
+    // text fits above the buttons, except in the tall box, whose centred
+    // label lies under its button: that box grows till the text clears it.
+    std::vector<int> buttonY;
+    for (const ButtonSpec& s : c.buttons) buttonY.push_back(s.y);
+    const bool fitted = ExpectWholeTextAboveButtons(view, {c.width, c.height, c.labelH, buttonY});
+    EXPECT_EQ(fitted, c.labelY != kCentred);
+    const int grown = view.height - c.height;
+    EXPECT_LT(view.clientHeight, view.height);
     EXPECT_EQ(view.border, c.border);
     EXPECT_EQ(view.labelText, kText);
-    EXPECT_EQ(view.labelX, c.labelX);
-    EXPECT_EQ(view.labelY, c.labelY);
+    EXPECT_EQ(view.labelX, c.labelX == kCentred ? (view.clientWidth - c.labelW) / 2 : c.labelX);
+    EXPECT_EQ(view.labelY, c.labelY == kCentred ? (view.clientHeight - view.labelH) / 2 : c.labelY);
     EXPECT_EQ(view.labelW, c.labelW);
-    EXPECT_EQ(view.labelH, c.labelH);
     ASSERT_EQ(view.buttons.size(), c.buttons.size());
     for (std::size_t i = 0; i < c.buttons.size(); ++i) {
         SCOPED_TRACE(i);
@@ -93,7 +95,7 @@ TEST_P(MsgBoxTest, LayoutAndFirstFocus) {
         EXPECT_EQ(b.text, s.text);
         EXPECT_EQ(b.result, s.result);
         EXPECT_EQ(b.x, s.x);
-        EXPECT_EQ(b.y, s.y);
+        EXPECT_EQ(b.y, s.y + grown);
         EXPECT_EQ(b.width, 80);
         EXPECT_EQ(b.height, 22);
         EXPECT_EQ(b.tabOrder, s.tabOrder);
@@ -135,6 +137,43 @@ TEST_P(MsgBoxTest, EnterAndSpaceRightAfterOpeningChooseTheFocusedButtonAndEscape
 
 INSTANTIATE_TEST_SUITE_P(Boxes, MsgBoxTest, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.what); });
+
+// The longest texts the server and the installer pass each kind of box, with
+// a folder of 120 characters where a folder is part of the text.
+const String kFolder = L"C:\\Users\\Public\\Documents\\Kelvara installations of the accounting department\\SFTP servers and all their settings\\Kelvara";
+
+struct LongCase {
+    const char* what;
+    Call call;
+    PartGeometry part;
+};
+
+TEST(MsgBoxLongText, TheWholeTextShowsAboveTheButtons) {
+    ASSERT_EQ(kFolder.size(), 120u);
+    const String exists = L"The directory: " + kFolder + L" already exists. Do you want to use that folder to install this software?";
+    const std::vector<LongCase> cases = {
+        {"AskYesNo, page 4's existing folder", [&](TMsgBox& b) { return b.AskYesNo(L"Kelvara", exists); },
+         {360, 132, 70, {60, 60}}},
+        {"ConfirmYesNo", [&](TMsgBox& b) { return b.ConfirmYesNo(L"Kelvara", exists); }, {360, 132, 70, {60, 60}}},
+        {"ShowOk, the server's help file", [](TMsgBox& b) {
+             return b.ShowShellExecuteError(L"Kelvara", L"open", L"Error to execute open help file: " + kFolder + L"\\kelvara.chm");
+         }, {366, 132, 70, {60}}},
+        {"ShowOk, page 4's refusal", [](TMsgBox& b) {
+             return b.ShowOk(L"Kelvara", L"The directory: " + kFolder +
+                                             L" cannot hold this software, because uninstalling it removes the installation "
+                                             L"directory with all its contents. Choose a folder of its own.");
+         }, {366, 132, 70, {60}}},
+        {"ShowOkTall, a shortcut error", [](TMsgBox& b) {
+             return b.ShowOkTall(L"Kelvara", L"Error creating the shortcut:" + kFolder + L"\\Kelvara.lnk");
+         }, {366, 162, 70, {50}}},
+        {"AskUninstall", [](TMsgBox& b) { return b.AskUninstall(L"Kelvara", &Pictures(), 0); }, {450, 172, 49, {94, 94}}},
+    };
+    for (const LongCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectWholeTextAboveButtons(LookAtBox(c.call), c.part);
+    }
+    EXPECT_EQ(testseam::PendingFormHandlers(), 0);
+}
 
 TEST(MsgBoxFocus, OnlyTheFirstActivationMovesTheFocus) {
     TMsgBox box;

@@ -23,6 +23,12 @@ struct Expect {
     int byCloseBox;
 };
 
+PartGeometry Part(const Expect& c) {
+    PartGeometry part{366, 162, 70, {}};
+    for (const auto& b : c.buttons) part.buttonY.push_back(b.second.second);
+    return part;
+}
+
 TEST(UninstallerMsgBox, GeometryAndResults) {
     const std::vector<Expect> cases = {
         {"AskYesNo", [](TMsgBox& b) { return b.AskYesNo(L"Kelvara uninstaller", L"Leave?"); },
@@ -33,30 +39,55 @@ TEST(UninstallerMsgBox, GeometryAndResults) {
     };
     for (const Expect& c : cases) {
         SCOPED_TRACE(c.what);
-        BoxView view;
-        testseam::PushFormHandler([&](TForm& f) {
-            view = ReadBox(f);
-            testseam::PressCloseBox(f);
-        });
-        TMsgBox box;
-        EXPECT_EQ(c.call(box), c.byCloseBox);
-        EXPECT_EQ(view.clientWidth, 366);
-        EXPECT_EQ(view.clientHeight, 162);
-        // The label is centred in the form at 332 by 70.
-        EXPECT_EQ(view.labelX, 17);
-        EXPECT_EQ(view.labelY, 46);
+        int result = -1;
+        const BoxView view = LookAtBox(c.call, &result);
+        EXPECT_EQ(result, c.byCloseBox);
+        // 366 by 162 is the window's size, title bar and frame included. A
+        // short text fits above the buttons at y 90 or 92; the buttons at y 50
+        // lie over the centred label, and that box grows till the text
+        // clears them.
+        const bool fitted = ExpectWholeTextAboveButtons(view, Part(c));
+        EXPECT_EQ(fitted, c.buttons.front().second.second > 50);
+        EXPECT_LT(view.clientHeight, view.height);
+        // The label is centred in the client area at 332 wide.
+        EXPECT_EQ(view.labelX, (view.clientWidth - 332) / 2);
+        EXPECT_EQ(view.labelY, (view.clientHeight - view.labelH) / 2);
         EXPECT_EQ(view.labelW, 332);
-        EXPECT_EQ(view.labelH, 70);
         ASSERT_EQ(view.buttons.size(), c.buttons.size());
         for (std::size_t i = 0; i < c.buttons.size(); ++i) {
             EXPECT_EQ(view.buttons[i].text, c.buttons[i].first);
             EXPECT_EQ(view.buttons[i].x, c.buttons[i].second.first);
-            EXPECT_EQ(view.buttons[i].y, c.buttons[i].second.second);
             const String text = c.buttons[i].first;
             testseam::PushFormHandler([text](TForm& f) { ButtonWithText(f, text)->Click(); });
             TMsgBox again;
             EXPECT_EQ(c.call(again), c.byButton[i]);
         }
+    }
+}
+
+// The uninstaller's longest texts, with an install folder of 120 characters.
+TEST(UninstallerMsgBox, TheWholeTextShowsAboveTheButtons) {
+    const String folder = L"C:\\Users\\Public\\Documents\\Kelvara installations of the accounting department\\SFTP servers and all their settings\\Kelvara";
+    ASSERT_EQ(folder.size(), 120u);
+    const String question = L" Are you sure you want to completely remove Kelvara version 1.0 and all of its components?";
+    const std::vector<Expect> cases = {
+        {"AskYesNo, the question", [&](TMsgBox& b) { return b.AskYesNo(L"tarnwick uninstall", question); },
+         {{L"&Yes", {110, 90}}, {L"&No", {192, 90}}}, {}, 1},
+        {"ConfirmYesNo", [&](TMsgBox& b) { return b.ConfirmYesNo(L"tarnwick uninstall", question); },
+         {{L"&No", {110, 50}}, {L"&Yes", {192, 50}}}, {}, 0},
+        {"ShowOk, the missing log", [&](TMsgBox& b) {
+             return b.ShowFileNotExists(L"Kelvara uninstaller", folder + L"\\uninstall.dat");
+         }, {{L"&Ok", {132, 92}}}, {}, 0},
+        {"ShowOk, the failed relaunch", [](TMsgBox& b) {
+             return b.ShowOk(L"tarnwick uninstall", L" Error executing tarnwick uninstall for uninstall Kelvara version 1.0!");
+         }, {{L"&Ok", {132, 92}}}, {}, 0},
+    };
+    for (const Expect& c : cases) {
+        SCOPED_TRACE(c.what);
+        const BoxView view = LookAtBox(c.call);
+        const bool fitted = ExpectWholeTextAboveButtons(view, Part(c));
+        // The question takes two lines, which clear the buttons at its size.
+        if (c.what == cases.front().what) EXPECT_TRUE(fitted);
     }
 }
 
