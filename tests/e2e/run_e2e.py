@@ -12,20 +12,43 @@ import traceback
 
 SKIP = 77
 MARK = "KELVARA_E2E_NAMESPACE"
+# Set by .ci/run: there a namespace that cannot be made fails the case.
+REQUIRED = "KELVARA_E2E_REQUIRED"
+# A mount namespace too, so that a case may mount a folder read-only.
+UNSHARE = ["unshare", "-n", "-m"]
+
+
+def namespace_refusal():
+    """Why a case cannot have its private namespaces here, or None: the very
+    unshare that runs the case, tried once with nothing in it."""
+    try:
+        probe = subprocess.run([*UNSHARE, "true"], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    except FileNotFoundError:
+        return "unshare (util-linux) is not installed"
+    if probe.returncode == 0:
+        return None
+    if os.geteuid() != 0:
+        return "end-to-end tests need root for a private network namespace (port 22)"
+    return f"a private network and mount namespace cannot be made here: {probe.stderr.strip()}"
+
+
+def require_namespace():
+    """Returns when the namespaces can be made; otherwise ends this process:
+    skipped with the reason, or failed where they are required."""
+    refusal = namespace_refusal()
+    if refusal is None:
+        return
+    if os.environ.get(REQUIRED) == "1":
+        print(f"FAIL: {refusal} ({REQUIRED} is set: the end-to-end tests must run here)")
+        sys.exit(1)
+    print(f"SKIP: {refusal}")
+    sys.exit(SKIP)
 
 
 def enter_namespace(argv):
     """Re-runs this script in a new network namespace with loopback up."""
-    if os.geteuid() != 0:
-        print("SKIP: end-to-end tests need root for a private network namespace (port 22)")
-        sys.exit(SKIP)
-    probe = subprocess.run(["unshare", "-n", "true"], stderr=subprocess.PIPE, text=True)
-    if probe.returncode != 0:
-        print(f"SKIP: network namespaces are not available here: {probe.stderr.strip()}")
-        sys.exit(SKIP)
     env = dict(os.environ, **{MARK: "1"})
-    # A mount namespace too, so that a case may mount a folder read-only.
-    os.execvpe("unshare", ["unshare", "-n", "-m", sys.executable, *argv], env)
+    os.execvpe(UNSHARE[0], [*UNSHARE, sys.executable, *argv], env)
 
 
 def main():
@@ -35,6 +58,7 @@ def main():
     parser.add_argument("case")
     args = parser.parse_args()
     if os.environ.get(MARK) != "1":
+        require_namespace()
         # The build's Wine prefix must exist before it is copied. Wine's desktop
         # process, started from here, lives on with the shared session: it must
         # not hold ctest's output pipe open.
