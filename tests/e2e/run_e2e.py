@@ -2,6 +2,7 @@
 """Runs one end-to-end case of kelvara.exe inside a private network namespace.
 
 usage: run_e2e.py --build <build dir> --source <source dir> <case>
+       run_e2e.py --probe   (says why the cases cannot run here, if they cannot)
 Exit code 0 passed, 1 failed, 77 skipped (no namespace available).
 """
 import argparse
@@ -52,6 +53,9 @@ def enter_namespace(argv):
 
 
 def main():
+    if sys.argv[1:] == ["--probe"]:
+        require_namespace()
+        return 0
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True)
     parser.add_argument("--source", required=True)
