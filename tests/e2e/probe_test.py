@@ -21,12 +21,10 @@ CHROOT_UNSHARE = f"""#!/bin/sh
 for option in "$@"; do
   [ "$option" = -m ] && {{ echo "{REFUSAL}" >&2; exit 1; }}
 done
-while [ "${{1#-}}" != "$1" ]; do shift; done
-exec "$@"
+exit 0
 """
 WORKING_UNSHARE = """#!/bin/sh
-while [ "${1#-}" != "$1" ]; do shift; done
-exec "$@"
+exit 0
 """
 
 

@@ -17,13 +17,15 @@ MARK = "KELVARA_E2E_NAMESPACE"
 REQUIRED = "KELVARA_E2E_REQUIRED"
 # A mount namespace too, so that a case may mount a folder read-only.
 UNSHARE = ["unshare", "-n", "-m"]
+LOOPBACK_UP = ["ip", "link", "set", "lo", "up"]
 
 
 def namespace_refusal():
     """Why a case cannot have its private namespaces here, or None: the very
-    unshare that runs the case, tried once with nothing in it."""
+    unshare that runs the case, tried once with only its first step in it."""
     try:
-        probe = subprocess.run([*UNSHARE, "true"], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        probe = subprocess.run([*UNSHARE, *LOOPBACK_UP], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                               text=True)
     except FileNotFoundError:
         return "unshare (util-linux) is not installed"
     if probe.returncode == 0:
@@ -70,7 +72,7 @@ def main():
                        input="quit\n", text=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True,
                        env=dict(os.environ, KELVARA_BUILD_DIR=args.build))
         enter_namespace([os.path.abspath(__file__), *sys.argv[1:]])
-    subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
+    subprocess.run(LOOPBACK_UP, check=True)
 
     sys.dont_write_bytecode = True  # nothing left in the source tree
     sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
