@@ -738,19 +738,7 @@ void TApplication::Terminate() {
 
 void TApplication::ShowException(const Exception& e) { ShowErrorDialog(e.Message()); }
 
-void TApplication::HandleException() {
-    try {
-        throw;
-    } catch (const Exception& e) {
-        ShowException(e);
-    } catch (const std::exception& e) {
-        String text;
-        for (const char* p = e.what(); *p; ++p) text += static_cast<wchar_t>(static_cast<unsigned char>(*p));
-        ShowException(Exception(text));
-    } catch (...) {
-        ShowException(Exception(L""));
-    }
-}
+void TApplication::HandleException() { ShowException(Exception(CurrentExceptionMessage())); }
 
 const String& TApplication::Title() const {
     if (title_.empty()) {

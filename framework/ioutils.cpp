@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "framework/testseam.h"
+
 namespace {
 
 String SystemMessage(DWORD code)
@@ -69,17 +71,36 @@ std::size_t LastSeparator(const String& path)
     return path.find_last_of(L"\\/");
 }
 
+// The attributes of what the path leads to. Windows reports a symbolic link
+// or junction with its own attributes, whatever its target is or whether it
+// has one; opening it reaches the target. INVALID_FILE_ATTRIBUTES when the
+// path leads nowhere, a broken link included.
+DWORD FollowedAttributes(const String& path)
+{
+    const auto& query = testseam::FileAttributesOverride();
+    DWORD attributes = query ? query(path.c_str()) : GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return attributes;
+    HANDLE target = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (target == INVALID_HANDLE_VALUE) return INVALID_FILE_ATTRIBUTES;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool read = GetFileInformationByHandle(target, &info);
+    CloseHandle(target);
+    return read ? info.dwFileAttributes : INVALID_FILE_ATTRIBUTES;
+}
+
 } // namespace
 
 bool FileExists(const String& fileName)
 {
-    DWORD attributes = GetFileAttributesW(fileName.c_str());
+    DWORD attributes = FollowedAttributes(fileName);
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool DirectoryExists(const String& directory)
 {
-    DWORD attributes = GetFileAttributesW(directory.c_str());
+    DWORD attributes = FollowedAttributes(directory);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 

@@ -22,6 +22,8 @@ public:
     using Exception::Exception;
 };
 
+// Both follow symbolic links and junctions: a link counts as what it leads
+// to, and a broken one as missing.
 bool FileExists(const String& fileName);
 bool DirectoryExists(const String& directory);
 

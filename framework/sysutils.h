@@ -19,3 +19,20 @@ private:
     String message_;
     std::string what_;
 };
+
+// The message of the exception being handled, whatever was thrown: the
+// framework's own text, a standard exception's what(), empty for any other
+// value. Call it only inside a catch block.
+inline String CurrentExceptionMessage() {
+    try {
+        throw;
+    } catch (const Exception& e) {
+        return e.Message();
+    } catch (const std::exception& e) {
+        String text;
+        for (const char* p = e.what(); *p; ++p) text += static_cast<wchar_t>(static_cast<unsigned char>(*p));
+        return text;
+    } catch (...) {
+        return String();
+    }
+}

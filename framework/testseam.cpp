@@ -14,6 +14,7 @@ struct State {
     std::deque<FolderPickerHandler> folderHandlers;
     ShellExecuteFn shellExecute;
     CreateProcessFn createProcess;
+    FileAttributesFn fileAttributes;
     int modalForms = 0;
 };
 
@@ -73,6 +74,8 @@ void SetShellExecute(ShellExecuteFn fn) { state().shellExecute = std::move(fn); 
 void SetCreateProcess(CreateProcessFn fn) { state().createProcess = std::move(fn); }
 const ShellExecuteFn& ShellExecuteOverride() { return state().shellExecute; }
 const CreateProcessFn& CreateProcessOverride() { return state().createProcess; }
+void SetFileAttributesQuery(FileAttributesFn fn) { state().fileAttributes = std::move(fn); }
+const FileAttributesFn& FileAttributesOverride() { return state().fileAttributes; }
 
 void PressCloseBox(TForm& form) { PostMessageW(form.WindowHandle(), WM_SYSCOMMAND, SC_CLOSE, 0); }
 

@@ -67,6 +67,19 @@ public:
     ScopedCreateProcess& operator=(const ScopedCreateProcess&) = delete;
 };
 
+// A path's own attributes, as Windows reports a link without following it
+// (empty function: the real GetFileAttributesW). Wine makes no Windows links:
+// a test stands in for what Windows reports for one.
+using FileAttributesFn = std::function<DWORD(LPCWSTR path)>;
+void SetFileAttributesQuery(FileAttributesFn fn);
+class ScopedFileAttributesQuery {
+public:
+    explicit ScopedFileAttributesQuery(FileAttributesFn fn) { SetFileAttributesQuery(std::move(fn)); }
+    ~ScopedFileAttributesQuery() { SetFileAttributesQuery(nullptr); }
+    ScopedFileAttributesQuery(const ScopedFileAttributesQuery&) = delete;
+    ScopedFileAttributesQuery& operator=(const ScopedFileAttributesQuery&) = delete;
+};
+
 // Acting like a person.
 void PressCloseBox(TForm& form);            // the window's close button (WM_SYSCOMMAND SC_CLOSE)
 void PostKey(HWND target, WORD virtualKey); // key down, char and key up, posted
@@ -79,5 +92,6 @@ bool TakeFolderPickerHandler(FolderPickerHandler& handler);
 void CountModalForm();
 const ShellExecuteFn& ShellExecuteOverride();
 const CreateProcessFn& CreateProcessOverride();
+const FileAttributesFn& FileAttributesOverride();
 
 }  // namespace testseam

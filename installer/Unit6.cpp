@@ -34,6 +34,12 @@ void SaveXored(const TStrings& lines, const String& path, const TXorKey& key) {
     stream->SaveToFile(path);
 }
 
+// What a thrown value says, for the page's log and box.
+String FailureText() {
+    String text = CurrentExceptionMessage();
+    return text.empty() ? String(L"Unknown error") : text;
+}
+
 }  // namespace
 
 TForm7::TForm7(TComponent* AOwner) : TForm(AOwner) {
@@ -156,12 +162,13 @@ bool TForm7::PerformItems(TStringList& log, String& failedKind) {
     for (int i = 0; i < count; ++i) {
         const String kind = items->GetKey(i);
         int result;
-        // A file that cannot be written fails its item like any other
+        // Whatever an item throws (a file that cannot be written, a standard
+        // library error, memory running out) fails it like any other
         // failure: the records of what was done still get written.
         try {
             result = PerformInstallItem(InstallSettings, kind, items->GetObject(i), MemoLog, &log);
-        } catch (const Exception& e) {
-            MemoLog->Lines()->Add(e.Message());
+        } catch (...) {
+            MemoLog->Lines()->Add(FailureText());
             result = -1;
         }
         if (result == -1) {
@@ -171,6 +178,21 @@ bool TForm7::PerformItems(TStringList& log, String& failedKind) {
         ShowProgress(i, count);
     }
     return true;
+}
+
+bool TForm7::InstallItems(const String& folder, String& failure) {
+    QueueShortcuts(folder);
+    TStringList log;
+    AddHeaderLines(log, folder);
+    String failedKind;
+    const bool performed = PerformItems(log, failedKind);
+    if (!performed)
+        failure = L"Code:" + failedKind + L", error run installer for install " + InstallSettings->GetProductName();
+    log.Add(L"FILE=" + InstallSettings->GetDatFileName());
+    log.Add(RegKeyHomeLine());
+    log.Add(L"DIRECTORY=" + folder);
+    WriteRecords(folder, log);
+    return performed;
 }
 
 void TForm7::EndWithError(const String& text) {
@@ -190,23 +212,16 @@ int TForm7::RunInstall() {
         EndWithError(text);
     }
 
-    QueueShortcuts(folder);
-    TStringList log;
-    AddHeaderLines(log, folder);
-    String failedKind;
-    bool failed = !PerformItems(log, failedKind);
-
-    log.Add(L"FILE=" + InstallSettings->GetDatFileName());
-    log.Add(RegKeyHomeLine());
-    log.Add(L"DIRECTORY=" + folder);
     String failure;
-    if (failed)
-        failure = L"Code:" + failedKind + L", error run installer for install " + InstallSettings->GetProductName();
+    bool failed;
     try {
-        WriteRecords(folder, log);
-    } catch (const Exception& e) {
-        MemoLog->Lines()->Add(e.Message());
-        if (!failed) failure = e.Message();
+        failed = !InstallItems(folder, failure);
+    } catch (...) {
+        // Anything else thrown on the way (a record that cannot be written)
+        // ends the run as failed too, never a page that cannot go on.
+        const String text = FailureText();
+        MemoLog->Lines()->Add(text);
+        if (failure.empty()) failure = text;
         failed = true;
     }
     if (failed) {

@@ -42,6 +42,9 @@ public:
 
 private:
     void QueueShortcuts(const String& folder);
+    // The shortcuts, every item, then both records; false and the box's text
+    // when an item failed. Whatever is thrown on the way passes on.
+    bool InstallItems(const String& folder, String& failure);
     // Every item in list order; false and the kind when one fails.
     bool PerformItems(TStringList& log, String& failedKind);
     void ShowProgress(int index, int count);

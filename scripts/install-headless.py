@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Without a display, scripts/run.sh installs and starts Kelvara through
 this helper: on a virtual screen it clicks kelvara_setup.exe through with
-the default choices (when Kelvara is not installed yet), starts the
-installed kelvara.exe, presses Start and stays until the program ends.
+the default choices (when Kelvara is not installed yet; a folder left by an
+earlier uninstall is used, as a person would answer), starts the installed
+kelvara.exe, presses Start and stays until the program ends.
 
 usage: install-headless.py <build dir> <folder of the installed program (Linux path)>
 """
@@ -24,7 +25,7 @@ try:
     if not (installed / "kelvara.exe").is_file():
         print("run.sh: installing Kelvara for the current user with the default choices", file=sys.stderr)
         driver.ok("spawn", wine_path(build / "kelvara_setup.exe"), wine_path(build))
-        install_with_defaults(driver, launch=False)
+        install_with_defaults(driver, launch=False, say=lambda line: print(f"run.sh: {line}", file=sys.stderr))
         answer = driver("exitcode", 60000, timeout=90)
         if answer != "ok 0":
             sys.exit(f"run.sh: the installer failed ({answer})")

@@ -14,5 +14,7 @@ cmake --build "$build"
 jobs="$(nproc)"
 status=0
 (cd "$build" && ctest --output-on-failure --timeout 900 -j "$jobs") || status=$?
+# ctest lists skipped tests without their reason: say it once.
+/usr/bin/python3 "$root/tests/e2e/run_e2e.py" --probe | sed 's/^/test.sh: end-to-end tests: /' || true
 "$root/cmake/wine-run.sh" --stop "$build" || true
 exit $status

@@ -1,15 +1,21 @@
 """End-to-end cases of the whole installer: kelvara_setup.exe driven through
 its wizard windows like a person, for the current user and for all users,
 then the installed server serving an sftp client. Screenshots of every page
-go to e2e-screenshots/."""
+go to e2e-screenshots/. And scripts/run.sh's headless install, twice."""
+import queue
 import shutil
+import subprocess
+import threading
 import time
+from pathlib import Path
 
 from e2elib import MAIN, check, unescape, wine_path
 
 MODE_PAGE = "Kelvara installer"
 LANGUAGE_PAGE = "Kelvara version 1.0"
 SETUP = "Setup Kelvara 1.0"
+PRODUCT = "Kelvara"  # the title of the installer's message boxes
+SHORTCUTS = "Create a shortcut on the Desktop for Kelvara"
 PAYLOAD = b"wizard-installed server\r\n" * 4000
 
 
@@ -97,13 +103,28 @@ class Setup:
             check(link.is_file(), f"no shortcut {link}")
 
 
-def install_with_defaults(driver, launch):
-    """Clicks a current-user install through with the default choices (no screenshots)."""
+def install_with_defaults(driver, launch, say=lambda line: None):
+    """Clicks a current-user install through with the default choices (no
+    screenshots). A folder that exists already (an uninstall keeps one that
+    holds files of the person's own) is used, as a person re-installing would
+    answer: say() gets a line that tells so."""
     def wait(title, control):
         driver.ok("wait", title, 60000, timeout=90)
         end = time.time() + 30
         while driver("enabled", title, control).startswith("error"):
             check(time.time() < end, f"no '{control}' on '{title}'")
+            time.sleep(0.1)
+
+    def use_existing_folder(folder):
+        """After Next on the folder page: the next page, or first the question
+        "The directory: ... already exists", answered Yes."""
+        end = time.time() + 60
+        while driver("enabled", SETUP, SHORTCUTS).startswith("error"):
+            if driver("enabled", PRODUCT, "Yes").startswith("ok"):
+                say(f"the folder {folder} already exists; answering Yes to install into it")
+                driver.ok("click", PRODUCT, "Yes")
+                return
+            check(time.time() < end, "neither the shortcut page nor the existing-folder question came")
             time.sleep(0.1)
 
     wait(MODE_PAGE, "Install for &me only")
@@ -114,8 +135,10 @@ def install_with_defaults(driver, launch):
     driver.ok("click", SETUP, "I &accept the agreement")
     driver.ok("click", SETUP, "&Next")
     wait(SETUP, "&Browse")
+    folder = unescape(driver.ok("gettext", SETUP, "Edit", 0))
     driver.ok("click", SETUP, "&Next")
-    wait(SETUP, "Create a shortcut on the Desktop for Kelvara")
+    use_existing_folder(folder)
+    wait(SETUP, SHORTCUTS)
     driver.ok("click", SETUP, "&Next")
     wait(SETUP, "&Install")
     driver.ok("click", SETUP, "&Install")
@@ -132,6 +155,11 @@ def install_with_defaults(driver, launch):
 def serve_and_transfer(world):
     """Start in the installed server, then an OpenSSH upload and download."""
     world.start_server()
+    transfer(world)
+
+
+def transfer(world):
+    """An OpenSSH upload and download through the listening server."""
     source = world.tmp / "upload.bin"
     source.write_bytes(PAYLOAD)
     code, output = world.openssh([f"put {source} up.bin", f"get up.bin {world.tmp / 'down.bin'}"])
@@ -190,3 +218,72 @@ def case_wizard_all_users(world):
     world.driver.ok("spawn", wine_path(folder / "kelvara.exe"), wine_path(folder))
     world.driver.ok("wait", MAIN, 60000, timeout=90)
     serve_and_transfer(world)
+
+
+HEADLESS = Path(__file__).resolve().parents[2] / "scripts" / "install-headless.py"
+
+
+def run_headless(world, installed, name):
+    """scripts/install-headless.py as run.sh starts it without a display, in
+    this world's session, until its server listens. Returns the process and
+    the file that holds what it said."""
+    said = world.tmp / f"{name}.log"
+    with open(said, "w") as errors:
+        process = subprocess.Popen(["/usr/bin/python3", str(HEADLESS), str(world.build), str(installed)],
+                                   env=dict(world.env, KELVARA_READY_LINE="ready"), stdout=subprocess.PIPE,
+                                   stderr=errors, text=True)
+    lines = queue.Queue()
+
+    def read():
+        for line in process.stdout:
+            lines.put(line.rstrip("\n"))
+        lines.put(None)
+
+    threading.Thread(target=read, daemon=True).start()
+    try:
+        line = lines.get(timeout=240)
+    except queue.Empty:
+        line = "(nothing in four minutes)"
+    check(line == "ready", f"{name}: the server does not serve: {line}; it said:\n{said.read_text()}")
+    return process, said
+
+
+def end_headless(world, process):
+    """The person closes the server's window: the script ends with it."""
+    world.driver.ok("close", MAIN)
+    try:
+        process.wait(timeout=60)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        raise
+    check(process.returncode == 0, f"the script ended with {process.returncode}")
+
+
+def case_headless_reinstall(world):
+    """run.sh without a display installs and serves; after an uninstall that
+    kept a file of the person's own in the folder, it installs again into that
+    folder (answering Yes to "already exists", and saying so) and serves."""
+    local = world.run_wine("cmd", "/c", "echo %LOCALAPPDATA%")[1].strip()
+    installed = world.unix_path(local) / "Kelvara"
+    # The prefix's Desktop and its like lead to the build's shared home: the
+    # shortcuts go to folders of this world's own.
+    for folder in installed.parents[2].iterdir():
+        if folder.is_symlink():
+            folder.unlink()
+            folder.mkdir()
+    (world.tmp / "prefix" / "drive_c" / "temp").mkdir(parents=True, exist_ok=True)  # run.sh makes the home
+
+    first, _ = run_headless(world, installed, "first-run")
+    transfer(world)
+    end_headless(world, first)
+    world.uninstall(installed)
+    installed.mkdir(exist_ok=True)
+    (installed / "notes.txt").write_text("mine")
+
+    second, said = run_headless(world, installed, "second-run")
+    check("already exists; answering Yes" in said.read_text(), f"the script did not say so:\n{said.read_text()}")
+    transfer(world)
+    end_headless(world, second)
+    check((installed / "notes.txt").read_text() == "mine", "the person's file changed")
+    check((installed / "kelvara.exe").is_file(), "not installed again")
+

@@ -9,6 +9,7 @@
 #include "framework/streams.h"
 #include "installer/installitems.h"
 #include "installer/shortcutmaker.h"
+#include "tests/common/links.h"
 #include "tests/installer/installworld.h"
 #include "tests/installer/shelllink.h"
 
@@ -73,6 +74,30 @@ TEST_F(Items, ResourceIniFolderIsCreatedOneLevelOnly) {
     EXPECT_FALSE(DirectoryExists(folder));
     EXPECT_TRUE(log.Count() == 0);
     EXPECT_EQ(MemoLines(memo), (std::vector<String>{L"Error creating directory " + folder}));
+}
+
+// The settings folder may be a link: to a folder, the ini goes there; a
+// broken one is a folder that cannot be created.
+TEST_F(Items, ResourceIniFolderFollowsALink) {
+    TResourceItem item(L"Resource_2", L"kelvara.ini");
+    const String folder = world.LocalAppData() + L"\\Kelvara";
+    const String elsewhere = world.Root() / L"elsewhere";
+    TDirectory::CreateDirectory(elsewhere);
+    TestLinks links;
+    if (!links.Make(folder, elsewhere, true)) GTEST_SKIP() << "no symbolic links here";
+    EXPECT_EQ(Perform(L"RESOURCEINI", &item), 0);
+    EXPECT_EQ(ReadBinaryFile(elsewhere + L"\\kelvara.ini").size(), 170u);
+
+    ScopedEnvironment local(L"LOCALAPPDATA", world.Root() / L"other");
+    TDirectory::CreateDirectory(world.Root() / L"other");
+    const String broken = world.Root() / L"other\\Kelvara";
+    ASSERT_TRUE(links.Make(broken, world.Root() / L"gone", true));
+    WindowsLinkView windows({}, {broken});
+    memo.Lines()->Clear();
+    log.Clear();
+    EXPECT_EQ(Perform(L"RESOURCEINI", &item), -1);
+    EXPECT_EQ(MemoLines(memo), (std::vector<String>{L"Error creating directory " + broken}));
+    EXPECT_EQ(log.Count(), 0);
 }
 
 TEST_F(Items, TextFileIsSavedAsUtf8WithMark) {

@@ -3,7 +3,10 @@
 // (box, records, exit code -1).
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <new>
+#include <stdexcept>
 
 #include "framework/forms.h"
 #include "framework/ioutils.h"
@@ -11,6 +14,9 @@
 #include "framework/testseam.h"
 #include "framework/timer.h"
 #include "installer/Unit6.h"
+#include "installer/installitems.h"
+#include "installer/installsettings.h"
+#include "installer/keyedlist.h"
 #include "framework/process.h"
 #include "tests/installer/installworld.h"
 #include "tests/installer/shelllink.h"
@@ -226,6 +232,63 @@ TEST_F(Run, FailedItemAndRecordsKeepTheItemsBox) {
     EXPECT_NE(memo[1].find(L"uninstall.dat"), String::npos);
     EXPECT_EQ(memo[2], L"This process ends with errors");
     EXPECT_NE(boxText.find(L"Code:RESOURCE, error run installer for install Kelvara"), String::npos);
+}
+
+// Lines whose saving throws what the test names, as a library error or
+// memory running out would in the middle of an item.
+class ThrowingLines : public TStringList {
+public:
+    explicit ThrowingLines(std::function<void()> thrower) : thrower_(std::move(thrower)) { Add(L"line"); }
+    String Get(int) const override {
+        thrower_();
+        return String();
+    }
+
+private:
+    std::function<void()> thrower_;
+};
+
+// Any thrown value fails its item like the framework's exception: its
+// memo line, both records, the box naming the item, exit code -1.
+TEST_F(Run, AnyThrownValueFailsTheItem) {
+    struct Case {
+        const char* name;
+        std::function<void()> thrower;
+        String line;
+    };
+    const Case cases[] = {
+        {"out of memory", [] { throw std::bad_alloc(); }, L"std::bad_alloc"},
+        {"standard library error", [] { throw std::runtime_error("vector too long"); }, L"vector too long"},
+        {"framework exception", [] { throw Exception(L"Cannot write"); }, L"Cannot write"},
+        {"any other value", [] { throw 42; }, L"Unknown error"},
+    };
+    world.Settings().SetCreateDesktopShortcut(false);
+    world.Settings().SetCreateStartMenuShortcut(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        page = std::make_unique<TForm7>(nullptr);
+        page->pTimer->SetEnabled(false);
+        ThrowingLines lines(c.thrower);
+        TTextFileItem item(&lines, L"notes.txt");
+        struct Added {  // the item leaves the list with this pass
+            TKeyedList* items;
+            ~Added() { items->Delete(items->GetCount() - 1); }
+        } added{world.Settings().GetItems()};
+        added.items->Add(L"TEXTFILE", 0, &item);
+        boxText.clear();
+        EXPECT_EQ(RunAnsweringBoxes(), -1);
+        const std::vector<String> memo = Memo();
+        ASSERT_EQ(memo.size(), 6u);
+        EXPECT_EQ(memo[4], c.line);
+        EXPECT_EQ(memo[5], L"This process ends with errors");
+        const std::vector<String> log = ReadRecord(Folder() + L"\\uninstall.dat");
+        ASSERT_EQ(log.size(), 11u);
+        EXPECT_EQ(log[7], L"RESOURCE=" + Folder() + L"\\uninstall.exe");
+        EXPECT_EQ(log[8], L"FILE=kelvara.dat");
+        EXPECT_EQ(ReadRecord(Folder() + L"\\kelvara.dat").size(), 5u);
+        EXPECT_NE(boxText.find(L"Code:TEXTFILE, error run installer for install Kelvara"), String::npos);
+        EXPECT_FALSE(page->actionNext->Enabled());
+    }
 }
 
 // Pressing Next between two items (the run lets messages through) must not

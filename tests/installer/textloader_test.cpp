@@ -3,6 +3,7 @@
 
 #include "framework/memo.h"
 #include "support/textloader.h"
+#include "tests/common/links.h"
 #include "tests/server/testutil.h"
 
 namespace {
@@ -73,6 +74,20 @@ TEST(TextLoaderFile, Latin1TestAndFixedCount) {
     EXPECT_TRUE(IsLatin1Text(L"\u00FF"));
     EXPECT_FALSE(IsLatin1Text(L"a\u0100"));
     EXPECT_EQ(HundredMillion(), 100000000);
+}
+
+// A link to a file is read as that file; a broken one is a missing file.
+TEST(TextLoaderFile, FollowsLinks) {
+    TempFolder folder;
+    const String target = folder.Write(L"text.txt", "ca\xC3\xB1" "a\n");
+    TestLinks links;
+    if (!links.Make(folder / L"link.txt", target, false)) GTEST_SKIP() << "no symbolic links here";
+    ASSERT_TRUE(links.Make(folder / L"broken.txt", folder / L"gone.txt", false));
+    WindowsLinkView windows({folder / L"link.txt", folder / L"broken.txt"}, {});
+    TMemo memo(nullptr);
+    EXPECT_EQ(LoadTextFileIntoMemo(folder / L"link.txt", &memo), 0);
+    EXPECT_EQ(LoadTextFileIntoMemo(folder / L"broken.txt", &memo), -1);
+    EXPECT_EQ(Lines(memo), std::vector<String>{L"caña"});
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "framework/ioutils.h"
 #include "framework/masks.h"
 #include "tempfolder.h"
+#include "tests/common/links.h"
 
 namespace {
 
@@ -121,6 +122,49 @@ TEST(FileFunctions, WorkOnNamesOutsideTheAnsiCodePage)
     TDirectory::Delete(folder, true);
     EXPECT_FALSE(DirectoryExists(folder));
     EXPECT_FALSE(FileExists(file));
+}
+
+// A link counts as what it leads to, a broken one as missing: real links
+// first (Unix links under Wine), then links as Windows shows them, by their
+// own attributes, which Wine cannot make.
+TEST(FileFunctions, ExistenceFollowsLinks)
+{
+    TempFolder temp;
+    const String file = temp.Write(L"target.txt", "abc");
+    const String folder = temp / L"folder";
+    TDirectory::CreateDirectory(folder);
+    struct Link {
+        const wchar_t* name;
+        String target;
+        bool folderLink;  // made as a link to a folder
+        bool isFile, isFolder;
+    };
+    const Link links[] = {
+        {L"to-file", file, false, true, false},
+        {L"to-folder", folder, true, false, true},
+        {L"broken", temp / L"gone.txt", false, false, false},
+        {L"broken-folder", temp / L"gone", true, false, false},
+    };
+    TestLinks made;
+    std::set<String> fileLinks, folderLinks;
+    for (const Link& link : links) {
+        if (!made.Make(temp / link.name, link.target, link.folderLink)) GTEST_SKIP() << "no symbolic links here";
+        (link.folderLink ? folderLinks : fileLinks).insert(temp / link.name);
+    }
+    auto expectFollowed = [&] {
+        for (const Link& link : links) {
+            SCOPED_TRACE(testing::PrintToString(String(link.name)));
+            EXPECT_EQ(FileExists(temp / link.name), link.isFile);
+            EXPECT_EQ(DirectoryExists(temp / link.name), link.isFolder);
+            EXPECT_EQ(TFile::Exists(temp / link.name), link.isFile);
+            EXPECT_EQ(TDirectory::Exists(temp / link.name), link.isFolder);
+        }
+    };
+    expectFollowed();
+    WindowsLinkView windows(fileLinks, folderLinks);
+    expectFollowed();
+    EXPECT_TRUE(FileExists(file));
+    EXPECT_TRUE(DirectoryExists(folder));
 }
 
 TEST(FileFunctions, FailuresRaiseWithThePath)
