@@ -14,6 +14,8 @@ struct State {
     std::deque<FolderPickerHandler> folderHandlers;
     ShellExecuteFn shellExecute;
     CreateProcessFn createProcess;
+    DesktopShellExecuteFn desktopShellExecute;
+    int elevated = -1;
     int modalForms = 0;
 };
 
@@ -73,6 +75,10 @@ void SetShellExecute(ShellExecuteFn fn) { state().shellExecute = std::move(fn); 
 void SetCreateProcess(CreateProcessFn fn) { state().createProcess = std::move(fn); }
 const ShellExecuteFn& ShellExecuteOverride() { return state().shellExecute; }
 const CreateProcessFn& CreateProcessOverride() { return state().createProcess; }
+void SetDesktopShellExecute(DesktopShellExecuteFn fn) { state().desktopShellExecute = std::move(fn); }
+const DesktopShellExecuteFn& DesktopShellExecuteOverride() { return state().desktopShellExecute; }
+void SetElevated(int elevated) { state().elevated = elevated; }
+int ElevatedOverride() { return state().elevated; }
 
 void PressCloseBox(TForm& form) { PostMessageW(form.WindowHandle(), WM_SYSCOMMAND, SC_CLOSE, 0); }
 

@@ -10,57 +10,6 @@ namespace enginetest {
 
 namespace {
 
-using WineUnixName = char*(CDECL*)(const wchar_t*);
-
-WineUnixName WineUnixNameFunction() {
-    return reinterpret_cast<WineUnixName>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-}
-
-std::string UnixPath(const std::wstring& path) {
-    WineUnixName toUnix = WineUnixNameFunction();
-    if (!toUnix) return {};
-    char* name = toUnix(path.c_str());
-    if (!name) return {};
-    std::string result(name);
-    HeapFree(GetProcessHeap(), 0, name);
-    return result;
-}
-
-// Runs a shell command line from inside Wine. Wine cannot wait for a Unix
-// process, so the command leaves a marker file behind when it succeeds.
-bool RunUnixShell(const std::string& command) {
-    static std::atomic<unsigned> counter{0};
-    wchar_t temp[MAX_PATH + 1];
-    GetTempPathW(MAX_PATH + 1, temp);
-    std::wstring marker = std::wstring(temp) + L"kelvara-engine-done-" + std::to_wstring(GetCurrentProcessId()) +
-                          L"-" + std::to_wstring(counter++);
-    std::string unixMarker = UnixPath(marker);
-    if (unixMarker.empty()) return false;
-    std::string script = command + " && : > '" + unixMarker + "'";
-    std::wstring line = L"/bin/sh -c \"";
-    for (char c : script) line.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
-    line += L"\"";
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(L"Z:\\bin\\sh", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-        return false;
-    }
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    for (int i = 0; i < 500; ++i) {
-        if (GetFileAttributesW(marker.c_str()) != INVALID_FILE_ATTRIBUTES) {
-            DeleteFileW(marker.c_str());
-            return true;
-        }
-        Sleep(20);
-    }
-    return false;
-}
-
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
-
 void RemoveTree(const std::wstring& dir) {
     WIN32_FIND_DATAW fd;
     HANDLE find = FindFirstFileW((dir + L"\\*").c_str(), &fd);
@@ -136,23 +85,6 @@ bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) 
 bool IsDir(const std::wstring& path) {
     DWORD a = GetFileAttributesW(path.c_str());
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool RunningUnderWine() {
-    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-}
-
-bool MakeSymlink(const std::wstring& link, const std::wstring& target, bool directory) {
-    if (RunningUnderWine()) {
-        // Wine's CreateSymbolicLinkW reports success without making anything.
-        std::string unixLink = UnixPath(link);
-        std::string unixTarget = UnixPath(target);
-        if (unixLink.empty() || unixTarget.empty()) return false;
-        return RunUnixShell("ln -s " + Quote(unixTarget) + " " + Quote(unixLink));
-    }
-    DWORD flags = SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE | (directory ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0);
-    return CreateSymbolicLinkW(link.c_str(), target.c_str(), flags) &&
-           (GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
 bool SwapForLink(const std::wstring& folder, const std::wstring& movedTo, const std::wstring& target) {

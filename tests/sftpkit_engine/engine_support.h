@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "sftpkit/sftp_engine.h"
+#include "tests/common/unix_shell.h"
 
 namespace enginetest {
 
@@ -36,11 +37,6 @@ std::string ReadFileBytes(const std::wstring& path);  // "<missing>" when it can
 bool Exists(const std::wstring& path);
 bool IsDir(const std::wstring& path);
 
-// Running under Wine: links are made as Unix symbolic links.
-bool RunningUnderWine();
-// A symbolic link at `link` to `target` (a directory when `directory`).
-// False when this platform or account cannot make one.
-bool MakeSymlink(const std::wstring& link, const std::wstring& target, bool directory);
 // Moves the folder `folder` to `movedTo` and puts a link to the folder
 // `target` in its place. False when this platform or account cannot.
 bool SwapForLink(const std::wstring& folder, const std::wstring& movedTo, const std::wstring& target);
