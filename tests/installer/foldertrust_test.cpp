@@ -64,9 +64,20 @@ INSTANTIATE_TEST_SUITE_P(
         DescriptorCase{"UsersMayAddFolders", L"O:BAD:(A;;FA;;;BA)(A;CI;0x4;;;BU)", FolderTrust::OtherWriter},
         DescriptorCase{"FilesWrittenThereWouldBeUsersToChange", L"O:BAD:(A;;FA;;;BA)(A;OIIO;GW;;;BU)",
                        FolderTrust::OtherWriter},
-        DescriptorCase{"UsersMayChangeItsRights", L"O:BAD:(A;;FA;;;BA)(A;;WD;;;BU)", FolderTrust::OtherWriter},
-        DescriptorCase{"NoAccessList", L"O:BAD:NO_ACCESS_CONTROL", FolderTrust::OtherWriter}),
+        DescriptorCase{"UsersMayChangeItsRights", L"O:BAD:(A;;FA;;;BA)(A;;WD;;;BU)", FolderTrust::OtherWriter}),
     [](const ::testing::TestParamInfo<DescriptorCase>& info) { return std::string(info.param.name); });
+
+// No access list at all lets everyone do everything.
+TEST(DescriptorWithoutAccessList, IsNotTrusted) {
+    SECURITY_DESCRIPTOR descriptor;
+    ASSERT_TRUE(InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION));
+    PSID administrators = nullptr;
+    ASSERT_TRUE(ConvertStringSidToSidW(L"BA", &administrators));
+    ASSERT_TRUE(SetSecurityDescriptorOwner(&descriptor, administrators, FALSE));
+    ASSERT_TRUE(SetSecurityDescriptorDacl(&descriptor, TRUE, nullptr, FALSE));
+    EXPECT_EQ(CheckDescriptorTrust(&descriptor, nullptr), FolderTrust::OtherWriter);
+    LocalFree(administrators);
+}
 
 std::wstring SidText(PSID sid) {
     LPWSTR text = nullptr;
