@@ -81,8 +81,9 @@ HRESULT DesktopShellDispatch(ComRef<IShellDispatch2>& result) {
 }  // namespace
 
 HRESULT DesktopShellExecuteW(LPCWSTR file, LPCWSTR parameters, LPCWSTR directory, LPCWSTR verb, INT showCommand) {
+    // A thread that already chose another apartment keeps it: COM is ready.
     const HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    if (FAILED(init)) return init;
+    if (FAILED(init) && init != RPC_E_CHANGED_MODE) return init;
     HRESULT hr;
     {
         ComRef<IShellDispatch2> shell;
@@ -100,6 +101,6 @@ HRESULT DesktopShellExecuteW(LPCWSTR file, LPCWSTR parameters, LPCWSTR directory
             SysFreeString(name);
         }
     }
-    CoUninitialize();
+    if (SUCCEEDED(init)) CoUninitialize();
     return hr;
 }
