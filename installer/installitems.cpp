@@ -23,7 +23,7 @@ std::int32_t Written(const String& kind, const String& path, const String& memoT
 
 // Files of the installation folder are written into it only: see installtarget.h.
 std::int32_t SaveInInstallFolder(TInstallSettings* settings, const String& kind, const String& name,
-                                 const TCustomMemoryStream& data, const String& memoText, TMemo* memo, TStrings* log) {
+                                 TCustomMemoryStream& data, const String& memoText, TMemo* memo, TStrings* log) {
     const String folder = settings->GetInstallDirectory();
     SaveToInstallFolder(folder, settings->GetAllUsers(), name, data);
     return Written(kind, folder + L"\\" + name, memoText, memo, log);

@@ -72,7 +72,7 @@ bool PrepareInstallFolder(const String& folder, bool allUsers) {
     return handle.Valid() && Trusted(handle.Get(), folder);
 }
 
-void SaveToInstallFolder(const String& folder, bool allUsers, const String& name, const TCustomMemoryStream& data) {
+void SaveToInstallFolder(const String& folder, bool allUsers, const String& name, TCustomMemoryStream& data) {
     const String path = folder + L"\\" + name;
     Handle handle(OpenFolder(folder, allUsers));
     if (!handle.Valid()) CannotCreate(path, SystemErrorText(GetLastError()));
@@ -82,7 +82,7 @@ void SaveToInstallFolder(const String& folder, bool allUsers, const String& name
     Handle file(CreateIn(handle.Get(), name, error));
     if (!file.Valid()) CannotCreate(path, SystemErrorText(error));
     const std::uint8_t* bytes = data.Memory();
-    std::int64_t left = const_cast<TCustomMemoryStream&>(data).Size();
+    std::int64_t left = data.Size();
     while (left > 0) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::int64_t>(left, 1 << 20));
         DWORD written = 0;

@@ -15,4 +15,4 @@ bool PrepareInstallFolder(const String& folder, bool allUsers);
 // Creates or replaces folder + "\" + name with the whole content of data.
 // EFCreateError, as SaveToFile raises it, when the folder cannot be opened
 // or trusted or the file cannot be written.
-void SaveToInstallFolder(const String& folder, bool allUsers, const String& name, const TCustomMemoryStream& data);
+void SaveToInstallFolder(const String& folder, bool allUsers, const String& name, TCustomMemoryStream& data);
