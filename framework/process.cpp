@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include "framework/ioutils.h"
+#include "framework/testseam.h"
 
 namespace {
 
@@ -33,3 +34,14 @@ void EndProcess(int exitCode) {
 }
 
 void SetEndProcessHandler(std::function<void(int exitCode)> handler) { Handler() = std::move(handler); }
+
+bool ProcessIsElevated() {
+    if (const int forced = testseam::ElevatedOverride(); forced >= 0) return forced != 0;
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+    TOKEN_ELEVATION elevation{};
+    DWORD size = 0;
+    const bool known = GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size);
+    CloseHandle(token);
+    return known && elevation.TokenIsElevated != 0;
+}

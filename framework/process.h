@@ -15,3 +15,7 @@ String FileBesideProgram(const String& name);
 // must not return normally, e.g. it throws); otherwise ExitProcess.
 [[noreturn]] void EndProcess(int exitCode);
 void SetEndProcessHandler(std::function<void(int exitCode)> handler);
+
+// Whether this process runs with administrator rights granted by an
+// elevation (its token's TokenElevation). A test may decide it instead.
+bool ProcessIsElevated();

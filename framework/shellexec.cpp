@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include "framework/desktopshell.h"
 #include "framework/testseam.h"
 
 HINSTANCE RunShellExecuteW(HWND hwnd, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory, INT showCommand) {
@@ -17,4 +18,9 @@ BOOL RunCreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_A
                   currentDirectory, startupInfo, processInformation);
     return CreateProcessW(applicationName, commandLine, processAttributes, threadAttributes, inheritHandles, creationFlags,
                           environment, currentDirectory, startupInfo, processInformation);
+}
+
+HRESULT RunDesktopShellExecuteW(LPCWSTR file, LPCWSTR parameters, LPCWSTR directory, LPCWSTR verb, INT showCommand) {
+    if (const auto& fn = testseam::DesktopShellExecuteOverride()) return fn(file, parameters, directory, verb, showCommand);
+    return DesktopShellExecuteW(file, parameters, directory, verb, showCommand);
 }

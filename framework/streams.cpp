@@ -4,9 +4,6 @@
 #include <cstring>
 #include <limits>
 
-namespace {
-
-// The system's text for an error code, without the trailing line break.
 String SystemErrorText(DWORD code)
 {
     wchar_t* buffer = nullptr;
@@ -19,6 +16,8 @@ String SystemErrorText(DWORD code)
         text.pop_back();
     return text;
 }
+
+namespace {
 
 // Clamps a byte-array request to what the array holds beyond the offset.
 std::int64_t Available(const TBytes& buffer, std::int64_t offset, std::int64_t count)

@@ -9,6 +9,9 @@
 #include "framework/encoding.h"
 #include "framework/sysutils.h"
 
+// The system's text for an error code, without the trailing line break.
+String SystemErrorText(DWORD code);
+
 class EStreamError : public Exception {
 public:
     using Exception::Exception;

@@ -15,6 +15,8 @@ struct State {
     ShellExecuteFn shellExecute;
     CreateProcessFn createProcess;
     FileAttributesFn fileAttributes;
+    DesktopShellExecuteFn desktopShellExecute;
+    int elevated = -1;
     int modalForms = 0;
 };
 
@@ -76,6 +78,10 @@ const ShellExecuteFn& ShellExecuteOverride() { return state().shellExecute; }
 const CreateProcessFn& CreateProcessOverride() { return state().createProcess; }
 void SetFileAttributesQuery(FileAttributesFn fn) { state().fileAttributes = std::move(fn); }
 const FileAttributesFn& FileAttributesOverride() { return state().fileAttributes; }
+void SetDesktopShellExecute(DesktopShellExecuteFn fn) { state().desktopShellExecute = std::move(fn); }
+const DesktopShellExecuteFn& DesktopShellExecuteOverride() { return state().desktopShellExecute; }
+void SetElevated(int elevated) { state().elevated = elevated; }
+int ElevatedOverride() { return state().elevated; }
 
 void PressCloseBox(TForm& form) { PostMessageW(form.WindowHandle(), WM_SYSCOMMAND, SC_CLOSE, 0); }
 

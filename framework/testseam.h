@@ -50,6 +50,12 @@ using CreateProcessFn = std::function<BOOL(LPCWSTR, LPWSTR, LPSECURITY_ATTRIBUTE
                                            LPVOID, LPCWSTR, LPSTARTUPINFOW, LPPROCESS_INFORMATION)>;
 void SetShellExecute(ShellExecuteFn fn);
 void SetCreateProcess(CreateProcessFn fn);
+// A start through the desktop's shell (RunDesktopShellExecuteW): file,
+// parameters, directory, verb, show; returns the shell's HRESULT.
+using DesktopShellExecuteFn = std::function<HRESULT(LPCWSTR file, LPCWSTR parameters, LPCWSTR directory, LPCWSTR verb, INT show)>;
+void SetDesktopShellExecute(DesktopShellExecuteFn fn);
+// What ProcessIsElevated answers: 1 elevated, 0 not, -1 the real token.
+void SetElevated(int elevated);
 
 // Restores the real function when it goes out of scope.
 class ScopedShellExecute {
@@ -58,6 +64,20 @@ public:
     ~ScopedShellExecute() { SetShellExecute(nullptr); }
     ScopedShellExecute(const ScopedShellExecute&) = delete;
     ScopedShellExecute& operator=(const ScopedShellExecute&) = delete;
+};
+class ScopedDesktopShellExecute {
+public:
+    explicit ScopedDesktopShellExecute(DesktopShellExecuteFn fn) { SetDesktopShellExecute(std::move(fn)); }
+    ~ScopedDesktopShellExecute() { SetDesktopShellExecute(nullptr); }
+    ScopedDesktopShellExecute(const ScopedDesktopShellExecute&) = delete;
+    ScopedDesktopShellExecute& operator=(const ScopedDesktopShellExecute&) = delete;
+};
+class ScopedElevation {
+public:
+    explicit ScopedElevation(bool elevated) { SetElevated(elevated ? 1 : 0); }
+    ~ScopedElevation() { SetElevated(-1); }
+    ScopedElevation(const ScopedElevation&) = delete;
+    ScopedElevation& operator=(const ScopedElevation&) = delete;
 };
 class ScopedCreateProcess {
 public:
@@ -93,5 +113,7 @@ void CountModalForm();
 const ShellExecuteFn& ShellExecuteOverride();
 const CreateProcessFn& CreateProcessOverride();
 const FileAttributesFn& FileAttributesOverride();
+const DesktopShellExecuteFn& DesktopShellExecuteOverride();
+int ElevatedOverride();
 
 }  // namespace testseam

@@ -4,6 +4,7 @@
 #include "framework/formatfloat.h"
 #include "framework/ioutils.h"
 #include "installer/Unit4.h"
+#include "installer/foldertrust.h"
 #include "installer/installfolder.h"
 #include "installer/installsettings.h"
 #include "installer/wizardpage.h"
@@ -70,6 +71,29 @@ void TForm4::ShowOk(const String& text) {
     delete box;
 }
 
+String TForm4::UntrustedFolderText(const String& folder) {
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0)
+        return {};  // not there yet: the install run creates it for all users
+    const String start = L"The directory: " + folder;
+    switch (CheckFolderTrust(folder)) {
+    case FolderTrust::Trusted:
+        return {};
+    case FolderTrust::Link:
+        return start + L" is a link or junction to another place, so it cannot hold this software for all users. "
+                       L"Choose a folder of its own.";
+    case FolderTrust::OtherOwner:
+    case FolderTrust::OtherWriter:
+        return start + L" can be changed by other users of this computer, so it cannot hold this software for all "
+                       L"users. Choose another folder.";
+    case FolderTrust::Unknown:
+        break;
+    }
+    return start + L" cannot be checked for who may change it, so it cannot hold this software for all users. "
+                   L"Choose another folder.";
+}
+
 void TForm4::actionNextExecute(TObject* /*Sender*/) {
     const String folder = EditPath->Text();
     if (folder.empty()) {
@@ -92,6 +116,14 @@ void TForm4::actionNextExecute(TObject* /*Sender*/) {
                L"its own. Choose a new folder, such as C:\\Program Files\\" +
                InstallSettings->GetProductName());
         return;
+    }
+    if (InstallSettings->GetAllUsers()) {
+        // Every user's shortcuts start the program from there.
+        const String refusal = UntrustedFolderText(folder);
+        if (!refusal.empty()) {
+            ShowOk(refusal);
+            return;
+        }
     }
     if (DirectoryExists(folder)) {
         auto* box = new TMsgBox();

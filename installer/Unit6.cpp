@@ -10,6 +10,7 @@
 #include "framework/process.h"
 #include "installer/installitems.h"
 #include "installer/installsettings.h"
+#include "installer/installtarget.h"
 #include "framework/componentbuild.h"
 #include "support/msgbox.h"
 #include "support/xorfile.h"
@@ -29,9 +30,9 @@ void AddHeaderLines(TStrings& lines, const String& folder) {
 
 String RegKeyHomeLine() { return L"REGKEYHOME=" + ScopeText() + L";" + InstallSettings->GetRegistryKey(); }
 
-void SaveXored(const TStrings& lines, const String& path, const TXorKey& key) {
+void SaveXored(const TStrings& lines, const String& folder, const String& name, const TXorKey& key) {
     std::unique_ptr<TMemoryStream> stream = StringsToXorStream(lines, key);
-    stream->SaveToFile(path);
+    SaveToInstallFolder(folder, InstallSettings->GetAllUsers(), name, *stream);
 }
 
 // What a thrown value says, for the page's log and box.
@@ -146,11 +147,11 @@ void TForm7::ShowProgress(int index, int count) {
 
 void TForm7::WriteRecords(const String& folder, const TStringList& log) {
     const TXorKey key{ScrambleKey};
-    SaveXored(log, folder + L"\\" + InstallSettings->GetInstallLogFileName(), key);
+    SaveXored(log, folder, InstallSettings->GetInstallLogFileName(), key);
     TStringList info;
     AddHeaderLines(info, folder);
     info.Add(RegKeyHomeLine());
-    SaveXored(info, folder + L"\\" + InstallSettings->GetDatFileName(), key);
+    SaveXored(info, folder, InstallSettings->GetDatFileName(), key);
 }
 
 bool TForm7::PerformItems(TStringList& log, String& failedKind) {
@@ -205,8 +206,7 @@ void TForm7::EndWithError(const String& text) {
 
 int TForm7::RunInstall() {
     const String folder = InstallSettings->GetInstallDirectory();
-    if (!DirectoryExists(folder)) CreateDirectoryW(folder.c_str(), nullptr);
-    if (!DirectoryExists(folder)) {
+    if (!PrepareInstallFolder(folder, InstallSettings->GetAllUsers())) {
         String text = L"Error creating directory " + folder;
         MemoLog->Lines()->Add(text);
         EndWithError(text);

@@ -2,6 +2,8 @@
 
 #include "framework/graphics.h"
 #include "framework/ioutils.h"
+#include "framework/process.h"
+#include "framework/shellexec.h"
 #include "installer/installsettings.h"
 #include "installer/wizardpage.h"
 #include "support/msgbox.h"
@@ -56,6 +58,13 @@ void TForm8::actionFinishExecute(TObject* /*Sender*/) {
     if (!CheckBoxLaunch->IsChecked()) EndProcess(0);
     const String path = InstallSettings->GetLaunchPath();
     if (!FileExists(path)) FailWith(L"Not exists " + path + L" to run it");
+    if (ProcessIsElevated()) {
+        // The server accepts every login: it must not inherit this process's
+        // administrator rights. The desktop's shell starts it as the person
+        // signed in; when there is none to ask, it is left to its shortcut.
+        RunDesktopShellExecuteW(path.c_str(), nullptr, nullptr, L"open", SW_SHOWNORMAL);
+        EndProcess(0);
+    }
     if (ShellRun(Handle(), L"open", path, nullptr, nullptr, SW_SHOWNORMAL) == 0) EndProcess(0);
     FailWith(L"Error running " + path);
 }

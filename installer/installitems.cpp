@@ -8,24 +8,31 @@
 #include "framework/registry.h"
 #include "framework/streams.h"
 #include "installer/installsettings.h"
+#include "installer/installtarget.h"
 #include "installer/shortcutmaker.h"
 #include "support/textcompare.h"
 
 namespace {
 
-// Writes the carried resource to path with its record and memo lines.
-std::int32_t SaveResource(const String& kind, const TResourceItem& item, const String& path, TMemo* memo,
-                          TStrings* log) {
-    TResourceStream stream(nullptr, item.ResourceName, RT_RCDATA);
-    stream.SaveToFile(path);
+// The record and memo lines of a written file.
+std::int32_t Written(const String& kind, const String& path, const String& memoText, TMemo* memo, TStrings* log) {
     log->Add(kind + L"=" + path);
-    memo->Lines()->Add(L"Saving file:" + path);
+    memo->Lines()->Add(memoText + path);
     return 0;
+}
+
+// Files of the installation folder are written into it only: see installtarget.h.
+std::int32_t SaveInInstallFolder(TInstallSettings* settings, const String& kind, const String& name,
+                                 TCustomMemoryStream& data, const String& memoText, TMemo* memo, TStrings* log) {
+    const String folder = settings->GetInstallDirectory();
+    SaveToInstallFolder(folder, settings->GetAllUsers(), name, data);
+    return Written(kind, folder + L"\\" + name, memoText, memo, log);
 }
 
 std::int32_t SaveResourceFile(TInstallSettings* settings, const String& kind, const TResourceItem& item, TMemo* memo,
                               TStrings* log) {
-    return SaveResource(kind, item, settings->GetInstallDirectory() + L"\\" + item.FileName, memo, log);
+    TResourceStream stream(nullptr, item.ResourceName, RT_RCDATA);
+    return SaveInInstallFolder(settings, kind, item.FileName, stream, L"Saving file:", memo, log);
 }
 
 // The ini goes to the installing account's own settings folder, whatever the scope.
@@ -37,16 +44,17 @@ std::int32_t SaveResourceIni(TInstallSettings* settings, const String& kind, con
         memo->Lines()->Add(L"Error creating directory " + folder);
         return -1;
     }
-    return SaveResource(kind, item, folder + L"\\" + item.FileName, memo, log);
+    const String path = folder + L"\\" + item.FileName;
+    TResourceStream stream(nullptr, item.ResourceName, RT_RCDATA);
+    stream.SaveToFile(path);
+    return Written(kind, path, L"Saving file:", memo, log);
 }
 
 std::int32_t SaveTextFile(TInstallSettings* settings, const String& kind, const TTextFileItem& item, TMemo* memo,
                           TStrings* log) {
-    String path = settings->GetInstallDirectory() + L"\\" + item.FileName;
-    item.Lines->SaveToFile(path, TEncoding::UTF8());
-    log->Add(kind + L"=" + path);
-    memo->Lines()->Add(L"Saving text file:" + path);
-    return 0;
+    TMemoryStream text;
+    item.Lines->SaveToStream(text, TEncoding::UTF8());
+    return SaveInInstallFolder(settings, kind, item.FileName, text, L"Saving text file:", memo, log);
 }
 
 std::int32_t CreateShortcut(const String& kind, const TShortcutItem& item, TMemo* memo, TStrings* log) {

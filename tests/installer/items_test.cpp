@@ -190,6 +190,22 @@ TEST_F(Items, MissingResourceRaisesWithNothingAppended) {
     EXPECT_EQ(memo.Lines()->Count(), 0);
 }
 
+// For all users, every file is written into the folder itself, checked at
+// that moment: a folder swapped for a link after the run began receives nothing.
+TEST_F(Items, AllUsersFileIsNotWrittenThroughAFolderSwappedForALink) {
+    world.Settings().SetAllUsers(true);
+    const String elsewhere = world.Root() / L"elsewhere";
+    TDirectory::CreateDirectory(elsewhere);
+    ASSERT_TRUE(RemoveDirectoryW(world.InstallFolder().c_str()));
+    ASSERT_TRUE(MakeSymlink(world.InstallFolder(), elsewhere, true));
+    TResourceItem item(L"Resource_1", L"kelvara.exe");
+    EXPECT_THROW(Perform(L"RESOURCE", &item), EFCreateError);
+    EXPECT_FALSE(FileExists(elsewhere + L"\\kelvara.exe"));
+    EXPECT_EQ(log.Count(), 0);
+    EXPECT_EQ(memo.Lines()->Count(), 0);
+    if (RunningUnderWine()) RunUnixShell("rm -f " + Quote(UnixPath(world.InstallFolder())));
+}
+
 // A target the shell refuses, or one that is not there, must not give a
 // link that starts nothing.
 TEST(ShortcutMaker, RefusedTargetFails) {

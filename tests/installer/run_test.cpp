@@ -20,6 +20,8 @@
 #include "framework/process.h"
 #include "tests/installer/installworld.h"
 #include "tests/installer/shelllink.h"
+#include "tests/common/folder_rights.h"
+#include "tests/common/links.h"
 
 namespace {
 
@@ -290,6 +292,47 @@ TEST_F(Run, AnyThrownValueFailsTheItem) {
         EXPECT_FALSE(page->actionNext->Enabled());
     }
 }
+
+// An all-users folder that is swapped, after page 4 checked it, for a link
+// or for a folder other users may change receives nothing: the run stops
+// before its first item, as for a folder it cannot create.
+struct SwappedFolder {
+    const char* name;
+    std::function<bool(const String& folder, const String& elsewhere)> swap;
+};
+
+void PrintTo(const SwappedFolder& c, std::ostream* os) { *os << c.name; }
+
+class AllUsersRun : public Run, public ::testing::WithParamInterface<SwappedFolder> {};
+
+TEST_P(AllUsersRun, StopsAtAFolderSwappedAfterItWasChecked) {
+    world.Settings().SetAllUsers(true);
+    const String f = Folder();
+    const String elsewhere = world.Root() / L"elsewhere";
+    TDirectory::CreateDirectory(elsewhere);
+    ASSERT_TRUE(GetParam().swap(f, elsewhere));
+    EXPECT_EQ(RunAnsweringBoxes(), -1);
+    EXPECT_EQ(Memo(), (std::vector<String>{L"Error creating directory " + f}));
+    EXPECT_NE(boxText.find(L"Error creating directory " + f), String::npos);
+    for (const wchar_t* name : {L"kelvara.exe", L"uninstall.exe", L"kelvara.chm", L"uninstall.dat", L"kelvara.dat"}) {
+        EXPECT_FALSE(FileExists(elsewhere + L"\\" + name)) << Narrow(name);
+        EXPECT_FALSE(FileExists(f + L"\\" + name)) << Narrow(name);
+    }
+    if (RunningUnderWine()) RunUnixShell("rm -f " + Quote(UnixPath(f)));  // a link: never followed
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Swaps, AllUsersRun,
+    ::testing::Values(SwappedFolder{"ForALink",
+                                    [](const String& folder, const String& elsewhere) {
+                                        return MakeSymlink(folder, elsewhere, true);
+                                    }},
+                      SwappedFolder{"ForAFolderEveryoneMayChange",
+                                    [](const String& folder, const String&) {
+                                        TDirectory::CreateDirectory(folder);
+                                        return GrantEveryoneFullControl(folder);
+                                    }}),
+    [](const ::testing::TestParamInfo<SwappedFolder>& info) { return std::string(info.param.name); });
 
 // Pressing Next between two items (the run lets messages through) must not
 // open the finish page.

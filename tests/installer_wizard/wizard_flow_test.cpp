@@ -13,6 +13,8 @@
 #include "installer/Unit6.h"
 #include "installer/Unit7.h"
 #include "installer/installsettings.h"
+#include "tests/common/folder_rights.h"
+#include "tests/common/links.h"
 #include "tests/installer_wizard/wizard_support.h"
 
 namespace {
@@ -172,7 +174,11 @@ TEST(WizardFlow, ElevatedCopyInSpanishRefusesUnsafeFoldersAndReportsAMissingProg
     if (!InChildProcess()) {
         WizardFolder folder;
         CreateDirectoryW((folder / L"programs\\existing").c_str(), nullptr);
+        CreateDirectoryW((folder / L"programs\\writable").c_str(), nullptr);
+        ASSERT_TRUE(GrantEveryoneFullControl(folder / L"programs\\writable"));
+        ASSERT_TRUE(MakeSymlink(folder / L"programs\\linked", folder / L"programs\\existing", true));
         ChildResult child = folder.RunChild();
+        if (RunningUnderWine()) RunUnixShell("rm -f " + Quote(UnixPath(folder / L"programs\\linked")));
         EXPECT_EQ(child.exitCode, -1) << child.output;
         const Reports& r = folder.Reports;
         EXPECT_NE(r.at("page3.spanish").find("Kelvara 1.0 - Acuerdo de licencia"), std::string::npos) << r.at("page3.spanish");
@@ -192,6 +198,12 @@ TEST(WizardFlow, ElevatedCopyInSpanishRefusesUnsafeFoldersAndReportsAMissingProg
                                     "C:\\Program Files\\Kelvara");
         for (const char* key : {"box.profile", "box.dotdot"})
             EXPECT_NE(r.at(key).find("cannot hold this software"), std::string::npos) << key << ": " << r.at(key);
+        EXPECT_EQ(r.at("box.link"), "The directory: " + Narrow(folder / L"programs\\linked") +
+                                        " is a link or junction to another place, so it cannot hold this software for "
+                                        "all users. Choose a folder of its own.");
+        EXPECT_EQ(r.at("box.writable"), "The directory: " + Narrow(folder / L"programs\\writable") +
+                                            " can be changed by other users of this computer, so it cannot hold this "
+                                            "software for all users. Choose another folder.");
         EXPECT_EQ(r.at("box.existing"), "The directory: " + Narrow(folder / L"programs\\existing") +
                                             " already exists. Do you want to use that folder to install this software?");
         EXPECT_EQ(r.at("page4.stored.after.refusals"), Narrow(folder / L"programs\\Kelvara"));
@@ -237,6 +249,8 @@ TEST(WizardFlow, ElevatedCopyInSpanishRefusesUnsafeFoldersAndReportsAMissingProg
              {Refused{"box.empty", L"", L"&Ok"}, Refused{"box.relative", L"Kelvara", L"&Ok"},
               Refused{"box.root", L"C:\\", L"&Ok"}, Refused{"box.profile", ChildFolder(L"profile") + L"\\", L"&Ok"},
               Refused{"box.dotdot", ChildFolder(L"profile\\Desktop\\..\\Desktop"), L"&Ok"},
+              Refused{"box.link", ChildFolder(L"programs\\linked"), L"&Ok"},
+              Refused{"box.writable", ChildFolder(L"programs\\writable"), L"&Ok"},
               Refused{"box.existing", ChildFolder(L"programs\\existing"), L"&No"}}) {
             AnswerBox(refused.key, refused.button);
             page.EditPath->SetText(refused.text);

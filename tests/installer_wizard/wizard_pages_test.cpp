@@ -1,6 +1,6 @@
 // One page at a time, each in a copy of this program: every way of leaving
 // pages 1 to 6 with its exit code, page 1's all-users start through the
-// shell, and Finish with and without the program.
+// shell, and Finish with and without the program, elevated or not.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -266,14 +266,19 @@ TEST(FolderPage, BackStoresTheTextAsTyped) {
 }
 
 // --- page 8: Finish -------------------------------------------------------------
+// Elevated, the program is started only through the desktop's shell, which
+// runs as the person signed in; never by this process.
 struct FinishCase {
     const char* name;
     bool launch;
     bool programExists;
+    bool elevated;
     HINSTANCE shellResult;
+    HRESULT desktopResult;
     int exitCode;
     const char* box;  // the box text after the program path; nullptr: no box
     bool shellCalled;
+    bool desktopCalled;
 };
 
 void PrintTo(const FinishCase& c, std::ostream* os) { *os << c.name; }
@@ -295,6 +300,8 @@ TEST_P(FinishPage, EndsWithTheExitCodeOfWhatHappened) {
         }
         if (c.shellCalled) EXPECT_EQ(folder.Reports["shell"], "open|" + Narrow(program) + "||1");
         else EXPECT_EQ(folder.Reports.count("shell"), 0u);
+        if (c.desktopCalled) EXPECT_EQ(folder.Reports["desktop"], "open|" + Narrow(program) + "|||1");
+        else EXPECT_EQ(folder.Reports.count("desktop"), 0u);
         return;
     }
     StartChildInstaller();
@@ -302,7 +309,15 @@ TEST_P(FinishPage, EndsWithTheExitCodeOfWhatHappened) {
     CreateDirectoryW(ChildFolder(L"programs\\Kelvara").c_str(), nullptr);
     if (c.programExists) std::ofstream(program.c_str()) << "MZ";
     InstallSettings->SetLaunchInfo(program);
+    testseam::ScopedElevation elevation(c.elevated);
     testseam::ScopedShellExecute shell(RecordingShell(c.shellResult));
+    testseam::ScopedDesktopShellExecute desktop(
+        [&c](LPCWSTR file, LPCWSTR parameters, LPCWSTR directory, LPCWSTR verb, INT show) {
+            Report("desktop", String(verb ? verb : L"") + L"|" + (file ? file : L"") + L"|" +
+                                  (parameters ? parameters : L"") + L"|" + (directory ? directory : L"") + L"|" +
+                                  std::to_wstring(show));
+            return c.desktopResult;
+        });
     auto* page = new TForm8(Application);
     testseam::PushFormHandler([&c](TForm& form) {
         auto& finish = dynamic_cast<TForm8&>(form);
@@ -313,13 +328,22 @@ TEST_P(FinishPage, EndsWithTheExitCodeOfWhatHappened) {
     page->ShowModal();
 }
 
+const HINSTANCE kStarted = reinterpret_cast<HINSTANCE>(42);
+const HINSTANCE kNoAssociation = reinterpret_cast<HINSTANCE>(SE_ERR_NOASSOC);
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, FinishPage,
-    ::testing::Values(FinishCase{"NotTicked", false, true, nullptr, 0, nullptr, false},
-                      FinishCase{"Started", true, true, reinterpret_cast<HINSTANCE>(42), 0, nullptr, true},
-                      FinishCase{"ShellFails", true, true, reinterpret_cast<HINSTANCE>(SE_ERR_NOASSOC), -1, "", true},
-                      FinishCase{"ProgramMissing", true, false, reinterpret_cast<HINSTANCE>(42), -1, " to run it",
-                                 false}),
+    ::testing::Values(
+        FinishCase{"NotTicked", false, true, false, nullptr, S_OK, 0, nullptr, false, false},
+        FinishCase{"Started", true, true, false, kStarted, S_OK, 0, nullptr, true, false},
+        FinishCase{"ShellFails", true, true, false, kNoAssociation, S_OK, -1, "", true, false},
+        FinishCase{"ProgramMissing", true, false, false, kStarted, S_OK, -1, " to run it", false, false},
+        FinishCase{"ElevatedStartsThroughTheDesktopShell", true, true, true, kStarted, S_OK, 0, nullptr, false, true},
+        // No desktop shell to ask: the person starts it from its shortcut.
+        FinishCase{"ElevatedWithoutADesktopShell", true, true, true, kStarted, REGDB_E_CLASSNOTREG, 0, nullptr, false,
+                   true},
+        FinishCase{"ElevatedProgramMissing", true, false, true, kStarted, S_OK, -1, " to run it", false, false},
+        FinishCase{"ElevatedNotTicked", false, true, true, kStarted, S_OK, 0, nullptr, false, false}),
     [](const ::testing::TestParamInfo<FinishCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,0 +1,94 @@
+#include "installer/installtarget.h"
+
+#include <windows.h>
+
+#include <winternl.h>
+
+#include <algorithm>
+
+#include "framework/ioutils.h"
+#include "installer/foldertrust.h"
+
+namespace {
+
+class Handle {
+public:
+    explicit Handle(HANDLE h) : h_(h) {}
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    ~Handle() {
+        if (Valid()) CloseHandle(h_);
+    }
+    bool Valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
+    HANDLE Get() const { return h_; }
+
+private:
+    HANDLE h_;
+};
+
+HANDLE OpenFolder(const String& folder, bool allUsers) {
+    if (allUsers) return OpenFolderNoFollow(folder);
+    // The person's own folder, wherever their own links lead it.
+    return CreateFileW(folder.c_str(), FILE_TRAVERSE | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+bool Trusted(HANDLE folder, const String& path) {
+    const std::vector<BYTE> user = ProcessUserSid();
+    return CheckFolderTrust(folder, path, user.empty() ? nullptr : const_cast<BYTE*>(user.data())) ==
+           FolderTrust::Trusted;
+}
+
+[[noreturn]] void CannotCreate(const String& path, const String& reason) {
+    throw EFCreateError(L"Cannot create file \"" + path + L"\". " + reason);
+}
+
+// name inside the folder behind folder; created, or truncated when it exists.
+HANDLE CreateIn(HANDLE folder, const String& name, DWORD& error) {
+    UNICODE_STRING text;
+    text.Buffer = const_cast<wchar_t*>(name.c_str());
+    text.Length = text.MaximumLength = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, folder, nullptr);
+    IO_STATUS_BLOCK io{};
+    HANDLE file = nullptr;
+    const NTSTATUS status = NtCreateFile(&file, GENERIC_WRITE | SYNCHRONIZE, &attributes, &io, nullptr,
+                                         FILE_ATTRIBUTE_NORMAL, FILE_SHARE_READ, FILE_OVERWRITE_IF,
+                                         FILE_NON_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+    error = status < 0 ? RtlNtStatusToDosError(status) : ERROR_SUCCESS;
+    return status < 0 ? INVALID_HANDLE_VALUE : file;
+}
+
+}  // namespace
+
+bool PrepareInstallFolder(const String& folder, bool allUsers) {
+    if (!DirectoryExists(folder)) {
+        if (allUsers) CreateAllUsersFolder(folder);
+        else CreateDirectoryW(folder.c_str(), nullptr);
+    }
+    if (!DirectoryExists(folder)) return false;
+    if (!allUsers) return true;
+    Handle handle(OpenFolderNoFollow(folder));
+    return handle.Valid() && Trusted(handle.Get(), folder);
+}
+
+void SaveToInstallFolder(const String& folder, bool allUsers, const String& name, TCustomMemoryStream& data) {
+    const String path = folder + L"\\" + name;
+    Handle handle(OpenFolder(folder, allUsers));
+    if (!handle.Valid()) CannotCreate(path, SystemErrorText(GetLastError()));
+    if (allUsers && !Trusted(handle.Get(), folder))
+        CannotCreate(path, L"The installation directory is a link or can be changed by other users.");
+    DWORD error = ERROR_SUCCESS;
+    Handle file(CreateIn(handle.Get(), name, error));
+    if (!file.Valid()) CannotCreate(path, SystemErrorText(error));
+    const std::uint8_t* bytes = data.Memory();
+    std::int64_t left = data.Size();
+    while (left > 0) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::int64_t>(left, 1 << 20));
+        DWORD written = 0;
+        if (!WriteFile(file.Get(), bytes, chunk, &written, nullptr) || written == 0)
+            throw EWriteError(L"Cannot write file \"" + path + L"\". " + SystemErrorText(GetLastError()));
+        bytes += written;
+        left -= written;
+    }
+}
