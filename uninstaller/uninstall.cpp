@@ -5,6 +5,7 @@
 
 #include "framework/forms.h"
 #include "framework/ioutils.h"
+#include "framework/startup.h"
 #include "uninstaller/Unit1.h"
 #include "uninstaller/Unit2.h"
 #include "uninstaller/program.h"
@@ -12,6 +13,7 @@
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
+    LimitDllSearchToSystemFolder();
     try {
         const String logPath = GetModuleFolder() + L"\\uninstall.dat";
         UninstallerSettings = new TUninstallerSettings(L"tarnwick uninstall", L"v1.0", logPath);
