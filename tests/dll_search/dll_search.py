@@ -8,12 +8,13 @@ imports: the program's import table holds only DLLs that Windows always takes
 from its system folder (its known DLLs); every other DLL name in the image is
 one that the framework loads from the system folder by flag.
 
-markers: the program, started under Wine in a folder where a marker DLL lies
-under the name of every DLL it loads by name (all but its known-DLL imports),
-with a native-first override for each name (Wine then searches the program's
-folder first, as Windows does for a DLL that is not a known one), and with
-markers in its current folder too, reaches its first window without loading
-a single marker; the DLLs come from the system folder.
+markers: the program, started under Wine in a folder that holds a marker DLL
+under the name of every DLL the image names that is not a known DLL or that
+the program loads by flag, with a native-first override for each name (Wine
+then searches the program's folder first, as Windows does for a DLL that is
+not a known one), and with the same markers in its current folder, reaches its
+first window without running a marker: each of those DLLs is searched for and
+loaded in the system folder only.
 """
 import os
 import re
@@ -52,7 +53,8 @@ def named_dlls(program):
     """Every DLL name written in the image, as ASCII or as UTF-16 text."""
     data = open(program, "rb").read()
     names = {m.decode() for m in re.findall(rb"[A-Za-z0-9_-]+\.[dD][lL][lL]", data)}
-    names |= {m.decode("utf-16-le") for m in re.findall(rb"(?:[A-Za-z0-9_-]\x00)+\.\x00[dD]\x00[lL]\x00[lL]\x00", data)}
+    wide = rb"(?:[A-Za-z0-9_-]\x00)+\.\x00[dD]\x00[lL]\x00[lL]\x00"
+    names |= {m.decode("utf-16-le") for m in re.findall(wide, data)}
     return {base(n) for n in names}
 
 
