@@ -6,6 +6,7 @@
 
 #include "framework/controls.h"
 #include "framework/forms.h"
+#include "framework/startup.h"
 
 namespace win32ui {
 namespace {
@@ -70,7 +71,7 @@ struct ThemeApi {
     CloseThemeDataFn close = nullptr;
     DrawThemeBackgroundFn draw = nullptr;
     ThemeApi() {
-        if (HMODULE ux = LoadLibraryW(L"uxtheme.dll")) {
+        if (HMODULE ux = LoadSystemLibrary(L"uxtheme.dll")) {
             open = reinterpret_cast<OpenThemeDataFn>(reinterpret_cast<void*>(GetProcAddress(ux, "OpenThemeData")));
             close = reinterpret_cast<CloseThemeDataFn>(reinterpret_cast<void*>(GetProcAddress(ux, "CloseThemeData")));
             draw = reinterpret_cast<DrawThemeBackgroundFn>(reinterpret_cast<void*>(GetProcAddress(ux, "DrawThemeBackground")));

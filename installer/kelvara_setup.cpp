@@ -2,12 +2,14 @@
 #include <windows.h>
 
 #include "framework/forms.h"
+#include "framework/startup.h"
 #include "installer/Unit1.h"
 #include "framework/process.h"
 #include "installer/installsettings.h"
 #include "support/textcompare.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    LimitDllSearchToSystemFolder();
     try {
         InstallSettings = new TInstallSettings();
         Application->Initialize();

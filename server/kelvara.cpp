@@ -5,11 +5,13 @@
 
 #include "framework/forms.h"
 #include "framework/ioutils.h"
+#include "framework/startup.h"
 #include "server/Unit1.h"
 #include "server/appsettings.h"
 #include "server/program.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    LimitDllSearchToSystemFolder();
     try {
         std::setlocale(LC_ALL, "en_US.UTF-8");
         Application->Initialize();
