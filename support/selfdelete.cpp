@@ -42,6 +42,9 @@ bool ResolveFolder(const String& folder, String& full, String& parent)
     }
 }
 
+// Started in the system folder: the caller's current folder is often the
+// one the batch removes, and a process standing in it (the batch's console
+// host, for one) would keep it from going.
 bool StartHidden(const String& commandLine)
 {
     std::vector<wchar_t> buffer(commandLine.begin(), commandLine.end());
@@ -51,7 +54,8 @@ bool StartHidden(const String& commandLine)
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_HIDE;
     PROCESS_INFORMATION process{};
-    if (!RunCreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+    const String folder = SystemFolder();
+    if (!RunCreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
                            &process))
         return false;
     CloseHandle(process.hThread);

@@ -276,9 +276,13 @@ def expected_removal_lines(world, folder, all_users):
     return lines
 
 
+def check_folder_gone(folder):
+    check(not folder.exists(), f"the installation folder stayed: {list(folder.iterdir()) if folder.exists() else ''}")
+
+
 def check_removed(world, folder):
     """Everything the install wrote is gone, the installation folder too."""
-    check(not folder.exists(), f"left in the folder: {list(folder.iterdir())}")
+    check_folder_gone(folder)
     for shortcut in world.shortcuts:
         check(not shortcut.exists(), f"shortcut left: {shortcut}")
     check(not (world.appdata / "Kelvara" / "kelvara.ini").exists(), "the ini is still there")
@@ -366,7 +370,7 @@ def check_after_setup(world, folder, lines, settings, shortcuts):
     check(len(links) == shortcuts, f"removal lines {lines}")
     for link in links:
         check(not link.exists(), f"shortcut left: {link}")
-    check(not folder.exists(), f"left in the folder: {list(folder.iterdir())}")
+    check_folder_gone(folder)
     check(not (settings / "kelvara.ini").exists(), "the ini is still there")
 
 

@@ -15,6 +15,9 @@ int wmain(int argc, wchar_t** argv)
 {
     if (argc < 2) return 3;
     const String report = argv[1];
+    // Like the uninstaller, a program without a console: the batch gets a
+    // console of its own.
+    FreeConsole();
     testseam::ScopedCreateProcess spy([&report](LPCWSTR application, LPWSTR commandLine,
                                                 LPSECURITY_ATTRIBUTES processAttributes,
                                                 LPSECURITY_ATTRIBUTES threadAttributes, BOOL inherit, DWORD flags,

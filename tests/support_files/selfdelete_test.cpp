@@ -315,7 +315,8 @@ TEST(SelfDeleteBatch, ReturnCodesAndWhatIsLeftOnDisk)
     struct Start {
         int calls = 0;
         String commandLine;
-        bool applicationNamed = true, inherits = true, ownDirectory = true;
+        bool applicationNamed = true, inherits = true;
+        String directory;
         DWORD flags = 1, startFlags = 0, show = 0, size = 0;
     } start;
     testseam::ScopedCreateProcess fake([&](LPCWSTR application, LPWSTR commandLine, LPSECURITY_ATTRIBUTES,
@@ -325,7 +326,7 @@ TEST(SelfDeleteBatch, ReturnCodesAndWhatIsLeftOnDisk)
         start.commandLine = commandLine;
         start.applicationNamed = application != nullptr;
         start.inherits = inherit;
-        start.ownDirectory = directory != nullptr;
+        start.directory = directory ? directory : L"";
         start.flags = flags;
         start.startFlags = startup->dwFlags;
         start.show = startup->wShowWindow;
@@ -370,7 +371,8 @@ TEST(SelfDeleteBatch, ReturnCodesAndWhatIsLeftOnDisk)
         << testing::PrintToString(batch);
     EXPECT_FALSE(start.applicationNamed);
     EXPECT_FALSE(start.inherits);
-    EXPECT_FALSE(start.ownDirectory);
+    // Not the caller's current folder, which is often the one that goes.
+    EXPECT_EQ(start.directory, System32());
     EXPECT_EQ(start.flags, 0u);
     EXPECT_EQ(start.startFlags, static_cast<DWORD>(STARTF_USESHOWWINDOW));
     EXPECT_EQ(start.show, static_cast<DWORD>(SW_HIDE));
