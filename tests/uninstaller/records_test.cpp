@@ -29,10 +29,11 @@ protected:
         TDirectory::CreateDirectory(AppData() + L"\\Kelvara");
         UseRegKeyHome(L"meonly;Software\\Kelvara");
     }
-    void UseRegKeyHome(const String& home)
+    void UseRegKeyHome(const String& home, const String& logFolder = String())
     {
-        WriteLog(Folder() + L"\\uninstall.dat", {L"SOFTWARENAME=Kelvara", L"REGKEYHOME=" + home});
-        log = std::make_unique<TInstallLog>(Folder() + L"\\uninstall.dat", ScrambleKey);
+        const String path = (logFolder.empty() ? Folder() : logFolder) + L"\\uninstall.dat";
+        WriteLog(path, {L"SOFTWARENAME=Kelvara", L"REGKEYHOME=" + home});
+        log = std::make_unique<TInstallLog>(path, ScrambleKey);
     }
     String Folder() const { return temp / L"inst"; }
     String Other() const { return temp / L"other"; }
@@ -80,25 +81,40 @@ private:
 
 void Touch(const String& path) { TFile::WriteAllBytes(path, "x", 1); }
 
+// Under Wine, the path in its Unix file system with '\\' for '/'; else "".
+String UnixPath(const String& path)
+{
+    using UnixName = char* (*)(const wchar_t*);
+    auto unixName = reinterpret_cast<UnixName>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
+    String unix;
+    char* name = unixName ? unixName(path.c_str()) : nullptr;
+    for (const char* c = name; c && *c; ++c) unix += *c == '/' ? L'\\' : static_cast<wchar_t>(*c);
+    if (name) HeapFree(GetProcessHeap(), 0, name);
+    // Drive C: is reached through its link; the folder it names has no colon.
+    const String link = L"\\dosdevices\\c:\\";
+    auto at = unix.find(link);
+    if (at != String::npos) unix.replace(at, link.size(), L"\\drive_c\\");
+    return unix;
+}
+
 // A device form of the path that the file system takes to the same file:
 // Wine's path into its Unix file system, or the volume's GUID path.
 String DevicePath(const String& path)
 {
-    using UnixName = char* (*)(const wchar_t*);
-    auto unixName = reinterpret_cast<UnixName>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
-    if (unixName) {
-        char* name = unixName(path.c_str());
-        String device = L"\\\\.\\unix";
-        for (const char* c = name; c && *c; ++c) device += *c == '/' ? L'\\' : static_cast<wchar_t>(*c);
-        HeapFree(GetProcessHeap(), 0, name);
-        return device;
-    }
+    if (!UnixPath(path).empty()) return L"\\\\.\\unix" + UnixPath(path);
     wchar_t mount[MAX_PATH] = {}, volume[MAX_PATH] = {};
     GetVolumePathNameW(path.c_str(), mount, MAX_PATH);
-    GetVolumeNameForVolumeMountPointW(mount, volume, MAX_PATH);  // \\?\Volume{...}\ (no '?' allowed in a record)
+    GetVolumeNameForVolumeMountPointW(mount, volume, MAX_PATH);  // \\?\Volume{...}\ (a record may hold no '?')
     String device = volume;
     device[2] = L'.';
     return device + path.substr(wcslen(mount));
+}
+
+// The folder by a path on the same volume as its device form: Wine's Unix
+// root is a volume of its own (Z:).
+String OnTheDevicesVolume(const String& folder)
+{
+    return UnixPath(folder).empty() ? folder : L"Z:" + UnixPath(folder);
 }
 
 TEST_F(RecordTest, FileKindsMissingPresentAndLocked)
@@ -246,9 +262,11 @@ TEST(RecordGuard, DeviceFormsAndSharesAreRecognised)
 }
 
 // The same file named through a device: the file system would take it to
-// the very file, but no file record names a device.
+// the very file (in the very folder of the log), but no file record names a
+// device.
 TEST_F(RecordTest, DeviceFormsAreRefused)
 {
+    UseRegKeyHome(L"meonly;Software\\Kelvara", OnTheDevicesVolume(Folder()));
     struct Case {
         const wchar_t* kind;
         String file;
