@@ -147,9 +147,10 @@ class World:
     def _copy_prefix(self):
         source = self.build / "wine" / "prefix"
         check((source / "system.reg").exists(), f"no Wine prefix in {source}")
-        # Hard links: Wine replaces its registry files by renaming, so the
-        # build's prefix stays untouched. Files that vanish while we walk
-        # (the build's wineserver saving its registry) are skipped.
+        # Hard links, but the registry is copied: Wine writes a registry file
+        # that has other links in place, which would carry this world's
+        # registry changes into the build's prefix. Files that vanish while
+        # we walk (the build's wineserver saving its registry) are skipped.
         target = self.tmp / "prefix"
         for folder, dirs, files in os.walk(source):
             relative = Path(folder).relative_to(source)
@@ -161,6 +162,8 @@ class World:
                         os.symlink(os.readlink(origin), copy)
                         if name in dirs:
                             dirs.remove(name)
+                    elif name in files and name.endswith(".reg"):
+                        shutil.copy2(origin, copy)
                     elif name in files:
                         os.link(origin, copy)
                 except FileNotFoundError:
