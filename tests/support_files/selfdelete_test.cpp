@@ -2,6 +2,7 @@
 // command line, the refusals, and real runs by a program that removes its
 // own files and folder.
 #include <windows.h>
+#include <aclapi.h>
 #include <sddl.h>
 
 #include <gtest/gtest.h>
@@ -284,6 +285,29 @@ TEST(SelfDeleteBatch, ProtectedFolderDescriptor)
     LocalFree(descriptor);
 }
 
+// True when the folder's descriptor allows access to no one but SYSTEM,
+// Administrators and its owner (Wine turns Administrators into the owner).
+bool OnlySystemAdministratorsAndOwner(const String& folder)
+{
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    PACL dacl = nullptr;
+    PSID owner = nullptr;
+    if (GetNamedSecurityInfoW(folder.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | OWNER_SECURITY_INFORMATION,
+                              &owner, nullptr, &dacl, nullptr, &descriptor) != ERROR_SUCCESS)
+        return false;
+    bool only = dacl != nullptr;
+    for (DWORD i = 0; only && i < dacl->AceCount; ++i) {
+        ACCESS_ALLOWED_ACE* ace = nullptr;
+        only = GetAce(dacl, i, reinterpret_cast<void**>(&ace));
+        if (!only || ace->Header.AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
+        PSID sid = &ace->SidStart;
+        only = IsWellKnownSid(sid, WinLocalSystemSid) || IsWellKnownSid(sid, WinBuiltinAdministratorsSid) ||
+               EqualSid(sid, owner);
+    }
+    LocalFree(descriptor);
+    return only;
+}
+
 // The folder and the batch are created new: an existing folder of that name
 // (a user's, made ahead) is never written into.
 TEST(SelfDeleteBatch, WritesOnlyIntoAFolderItCreated)
@@ -296,6 +320,7 @@ TEST(SelfDeleteBatch, WritesOnlyIntoAFolderItCreated)
         EXPECT_EQ(ReadFileBytes(batch), "@echo off\r\n");
         EXPECT_THROW(WriteNewBatch(batch, "planted\r\n", protect), EFCreateError);
         EXPECT_EQ(ReadFileBytes(batch), "@echo off\r\n");
+        if (protect) EXPECT_TRUE(OnlySystemAdministratorsAndOwner(TPath::GetDirectoryName(batch)));
     }
     // A folder made ahead, with or without a batch in it, stays as it was.
     TDirectory::CreateDirectory(temp / L"ahead");
@@ -599,9 +624,32 @@ TEST(SelfDeleteBatchRun, ProgramRemovesTheFolderItStandsIn)
     EXPECT_TRUE(WaitUntil([&] { return !DirectoryExists(folder); })) << "folder still there";
 }
 
+// The user's AutoRun command of the command processor, for the test.
+class ScopedAutoRun {
+public:
+    explicit ScopedAutoRun(const String& command)
+    {
+        RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_, nullptr);
+        RegSetValueExW(key_, L"AutoRun", 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                       static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
+    }
+    ~ScopedAutoRun()
+    {
+        RegDeleteValueW(key_, L"AutoRun");
+        RegCloseKey(key_);
+    }
+    ScopedAutoRun(const ScopedAutoRun&) = delete;
+    ScopedAutoRun& operator=(const ScopedAutoRun&) = delete;
+
+private:
+    static constexpr const wchar_t* kKey = L"Software\\Microsoft\\Command Processor";
+    HKEY key_ = nullptr;
+};
+
 // Programs a user put beside the uninstaller, and in the batch's current
 // folder, are never what the batch runs: the command processor and ping
-// are the system's.
+// are the system's, and the user's AutoRun command does not run either
+// (Wine's command processor has none, so there only Windows would show it).
 TEST(SelfDeleteBatchRun, OnlyTheSystemsProgramsRun)
 {
     TempFolder temp;
@@ -612,13 +660,14 @@ TEST(SelfDeleteBatchRun, OnlyTheSystemsProgramsRun)
         ASSERT_TRUE(CopyFileW(marker.c_str(), (folder + L"\\" + name).c_str(), FALSE));
     const char batch[] = "@echo ran> \"%~f0.ran\"\r\n";
     TFile::WriteAllBytes(folder + L"\\ping.bat", batch, sizeof batch - 1);
+    ScopedAutoRun autoRun(L"echo ran> \"" + folder + L"\\AutoRun.ran\"");
 
     HelperRun run = RunHelper(folder, L"", folder);
     EXPECT_EQ(run.exitCode, 0u);
     ExpectBatchAndItsFolderGone(run.batch);
     EXPECT_TRUE(WaitUntil([&] { return !FileExists(folder + L"\\uninstall.exe"); })) << "the uninstaller stayed";
     EXPECT_FALSE(FileExists(folder + L"\\uninstall.dat"));
-    for (const wchar_t* name : {L"cmd.exe", L"ping.exe", L"ping.bat"})
+    for (const wchar_t* name : {L"cmd.exe", L"ping.exe", L"ping.bat", L"AutoRun"})
         EXPECT_FALSE(FileExists(folder + L"\\" + name + L".ran")) << testing::PrintToString(String(name)) << " ran";
 }
 
