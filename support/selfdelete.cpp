@@ -124,10 +124,12 @@ String NewSelfDeleteBatchPath(bool elevated)
         // The shared Windows folder, not a terminal-server user's own copy.
         wchar_t buffer[MAX_PATH + 1] = {};
         UINT n = GetSystemWindowsDirectoryW(buffer, MAX_PATH + 1);
-        base = TPath::Combine(String(buffer, n <= MAX_PATH ? n : 0), L"Temp");
+        if (n > 0 && n <= MAX_PATH) base = TPath::Combine(String(buffer, n), L"Temp");
     } else {
         base = TPath::DropTrailingSeparators(TPath::GetTempPath());
     }
+    // An empty base would make the folder relative to the current folder.
+    if (TPath::GetPathRoot(base).empty()) throw EFCreateError(L"No folder for the self-deleting batch");
     return TPath::Combine(TPath::Combine(base, L"selfbat-" + RandomName()), L"selfbat.bat");
 }
 

@@ -43,7 +43,8 @@ inline constexpr wchar_t kProtectedBatchFolderSddl[] = L"D:P(A;OICI;FA;;;SY)(A;O
 // <base>\selfbat-<random GUID>\selfbat.bat, not yet created. The base is the
 // Temp folder of the system's Windows folder with administrator rights:
 // users may add folders there but not change ours. Without those rights it
-// is the user's own temporary folder.
+// is the user's own temporary folder. EFCreateError when the system names
+// no such folder.
 String NewSelfDeleteBatchPath(bool elevated);
 // The batch's lines, every '%' doubled. False for a path with characters no
 // path may hold, and for a folder that is a drive or share root.

@@ -320,7 +320,9 @@ TEST(SelfDeleteBatch, WritesOnlyIntoAFolderItCreated)
         EXPECT_EQ(ReadFileBytes(batch), "@echo off\r\n");
         EXPECT_THROW(WriteNewBatch(batch, "planted\r\n", protect), EFCreateError);
         EXPECT_EQ(ReadFileBytes(batch), "@echo off\r\n");
-        if (protect) EXPECT_TRUE(OnlySystemAdministratorsAndOwner(TPath::GetDirectoryName(batch)));
+        if (protect) {
+            EXPECT_TRUE(OnlySystemAdministratorsAndOwner(TPath::GetDirectoryName(batch)));
+        }
     }
     // A folder made ahead, with or without a batch in it, stays as it was.
     TDirectory::CreateDirectory(temp / L"ahead");
