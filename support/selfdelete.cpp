@@ -1,7 +1,10 @@
 #include "support/selfdelete.h"
 
 #include <windows.h>
+#include <objbase.h>
+#include <sddl.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "framework/ioutils.h"
@@ -38,6 +41,9 @@ bool ResolveFolder(const String& folder, String& full, String& parent)
     }
 }
 
+// Started in the system folder: the caller's current folder is often the
+// one the batch removes, and a process standing in it (the batch's console
+// host, for one) would keep it from going.
 bool StartHidden(const String& commandLine)
 {
     std::vector<wchar_t> buffer(commandLine.begin(), commandLine.end());
@@ -47,7 +53,8 @@ bool StartHidden(const String& commandLine)
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_HIDE;
     PROCESS_INFORMATION process{};
-    if (!RunCreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+    const String folder = SystemFolder();
+    if (!RunCreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
                            &process))
         return false;
     CloseHandle(process.hThread);
@@ -55,11 +62,56 @@ bool StartHidden(const String& commandLine)
     return true;
 }
 
+String RandomName()
+{
+    GUID guid{};
+    wchar_t text[40] = {};
+    if (FAILED(CoCreateGuid(&guid)) || StringFromGUID2(guid, text, 40) == 0)
+        throw EFCreateError(L"Cannot choose a name for the self-deleting batch");
+    String name = text;
+    return name.substr(1, name.size() - 2);  // without the braces
+}
+
+[[noreturn]] void CannotCreate(const String& what, const String& path, DWORD error)
+{
+    throw EFCreateError(L"Cannot create " + what + L" \"" + path + L"\". Error " + std::to_wstring(error));
+}
+
+bool WriteAll(HANDLE file, const std::string& bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD written = 0;
+        DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1 << 20));
+        if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr) || written == 0) return false;
+        done += written;
+    }
+    return true;
+}
+
 } // namespace
 
-String SelfDeleteBatchPath()
+String SystemFolder()
 {
-    return FileBesideProgram(L"selfbat.bat");
+    wchar_t buffer[MAX_PATH + 1] = {};
+    UINT n = GetSystemDirectoryW(buffer, MAX_PATH + 1);
+    return TPath::DropTrailingSeparators(String(buffer, n <= MAX_PATH ? n : 0));
+}
+
+String NewSelfDeleteBatchPath(bool elevated)
+{
+    String base;
+    if (elevated) {
+        // The shared Windows folder, not a terminal-server user's own copy.
+        wchar_t buffer[MAX_PATH + 1] = {};
+        UINT n = GetSystemWindowsDirectoryW(buffer, MAX_PATH + 1);
+        if (n > 0 && n <= MAX_PATH) base = TPath::Combine(String(buffer, n), L"Temp");
+    } else {
+        base = TPath::DropTrailingSeparators(TPath::GetTempPath());
+    }
+    // An empty base would make the folder relative to the current folder.
+    if (TPath::GetPathRoot(base).empty()) throw EFCreateError(L"No folder for the self-deleting batch");
+    return TPath::Combine(TPath::Combine(base, L"selfbat-" + RandomName()), L"selfbat.bat");
 }
 
 bool BuildSelfDeleteLines(const TStrings& files, const TStrings& folders, const String& batchPath,
@@ -74,7 +126,9 @@ bool BuildSelfDeleteLines(const TStrings& files, const TStrings& folders, const 
     lines.Add(L"@echo off");
     if (waits) lines.Add(L"set /a tries=0");
     lines.Add(L":wait");
-    lines.Add(L"ping 127.0.0.1 -n 2 -w 500 > NUL");
+    // The system's ping by full path: a bare name would be looked up in the
+    // current folder first.
+    lines.Add(Quoted(SystemFolder() + L"\\ping.exe") + L" 127.0.0.1 -n 2 -w 500 > NUL");
     for (int i = 0; i < files.Count(); ++i) lines.Add(L"del /f /q " + Quoted(files[i]));
     if (waits) {
         // A file that can never be deleted (held open, protected) ends the
@@ -94,9 +148,13 @@ bool BuildSelfDeleteLines(const TStrings& files, const TStrings& folders, const 
             return false;
         }
         lines.Add(L"cd " + Quoted(parent));
-        lines.Add(L"rmdir /s /q " + Quoted(full));
+        // Only an empty folder goes: one swapped in since the caller looked
+        // at it keeps what it holds.
+        lines.Add(L"rmdir " + Quoted(full));
     }
-    lines.Add(L"del /f /q " + Quoted(batchPath));
+    // One line, read whole before it runs: once the batch is gone no later
+    // line could be read.
+    lines.Add(L"del /f /q " + Quoted(batchPath) + L" & rmdir " + Quoted(TPath::GetDirectoryName(batchPath)));
     return true;
 }
 
@@ -106,22 +164,49 @@ bool EncodeBatchText(const TStrings& lines, std::string& bytes)
     return ConvertToCodePage(lines.Text(), GetOEMCP(), bytes);
 }
 
+void WriteNewBatch(const String& batchPath, const std::string& bytes, bool protect)
+{
+    const String folder = TPath::GetDirectoryName(batchPath);
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (protect && !ConvertStringSecurityDescriptorToSecurityDescriptorW(kProtectedBatchFolderSddl, SDDL_REVISION_1,
+                                                                         &descriptor, nullptr))
+        CannotCreate(L"directory", folder, GetLastError());
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
+    BOOL created = CreateDirectoryW(folder.c_str(), protect ? &attributes : nullptr);
+    DWORD error = GetLastError();
+    LocalFree(descriptor);
+    if (!created) CannotCreate(L"directory", folder, error);
+
+    HANDLE file = CreateFileW(batchPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        error = GetLastError();
+        RemoveDirectoryW(folder.c_str());
+        CannotCreate(L"file", batchPath, error);
+    }
+    bool written = WriteAll(file, bytes);
+    error = GetLastError();
+    CloseHandle(file);
+    if (!written) {
+        DeleteFileW(batchPath.c_str());
+        RemoveDirectoryW(folder.c_str());
+        CannotCreate(L"file", batchPath, error);
+    }
+}
+
 String SelfDeleteCommandLine(const String& batchPath)
 {
-    return L"cmd.exe /s /c \"\"" + batchPath + L"\"\"";
+    return L"\"" + SystemFolder() + L"\\cmd.exe\" /d /s /c \"\"" + batchPath + L"\"\"";
 }
 
 int RunSelfDeleteBatch(const TStrings& files, const TStrings& folders)
 {
-    String batchPath = SelfDeleteBatchPath();
+    const bool elevated = ProcessIsElevated();
+    String batchPath = NewSelfDeleteBatchPath(elevated);
     TStringList lines;
     if (!BuildSelfDeleteLines(files, folders, batchPath, lines)) return 0;
     std::string bytes;
     if (!EncodeBatchText(lines, bytes)) return -1;
-    {
-        TFileStream batch(batchPath, fmCreate);
-        batch.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-    }
+    WriteNewBatch(batchPath, bytes, elevated);
     if (!StartHidden(SelfDeleteCommandLine(batchPath))) return -1;
     ExitProcess(0);
 }

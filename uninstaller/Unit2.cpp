@@ -117,8 +117,9 @@ void TForm2::actionExitExecute(TObject* /*Sender*/)
     files.Add(FileBesideProgram(L"uninstall.exe"));
     files.Add(FileBesideProgram(L"uninstall.dat"));
     TStringList folders;
-    // Only a folder that holds nothing but the product's files goes whole.
-    String installFolder = FolderToRemoveAtExit(*log, GetModuleFolder());
+    // Only a folder that holds nothing but the product's files goes: the
+    // batch deletes those by name, then removes the empty folder.
+    String installFolder = FolderToRemoveAtExit(*log, GetModuleFolder(), files);
     if (!installFolder.empty()) folders.Add(installFolder);
     int result = -1;
     try {

@@ -14,8 +14,7 @@
 namespace {
 
 // Files the product itself leaves in its folder besides the recorded ones.
-const wchar_t* const kProductFiles[] = {L"kelvara.dat", L"uninstall.dat", L"uninstall.exe", L"default.cer",
-                                        L"selfbat.bat"};
+const wchar_t* const kProductFiles[] = {L"kelvara.dat", L"uninstall.dat", L"uninstall.exe", L"default.cer"};
 
 // Record kinds whose value names a file that may lie in the folder.
 const wchar_t* const kFileKinds[] = {L"RESOURCE", L"RESOURCEINI", L"TEXTFILE", L"DATFILE", L"FILE"};
@@ -35,14 +34,8 @@ bool IsSystemFolder(const String& folder)
         &FOLDERID_ProgramData,  &FOLDERID_Profile,       &FOLDERID_Desktop,      &FOLDERID_PublicDesktop,
         &FOLDERID_Documents,    &FOLDERID_PublicDocuments};
     for (const KNOWNFOLDERID* id : kSystemFolders) {
-        PWSTR path = nullptr;
-        if (SUCCEEDED(SHGetKnownFolderPath(*id, 0, nullptr, &path))) {
-            bool same = SameFolder(folder, path);
-            CoTaskMemFree(path);
-            if (same) return true;
-        } else {
-            CoTaskMemFree(path);
-        }
+        String path = KnownFolderPath(*id);
+        if (!path.empty() && SameFolder(folder, path)) return true;
     }
     return false;
 }
@@ -60,8 +53,9 @@ std::vector<String> ProductFileNames(const TInstallLog& log, const String& folde
     return names;
 }
 
-// True when every entry is a plain file of one of the names.
-bool HoldsOnly(const String& folder, const std::vector<String>& names)
+// True when every entry is a plain file of one of the names; found gets
+// the entries' names.
+bool HoldsOnly(const String& folder, const std::vector<String>& names, std::vector<String>& found)
 {
     WIN32_FIND_DATAW entry;
     HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &entry);
@@ -74,6 +68,7 @@ bool HoldsOnly(const String& folder, const std::vector<String>& names)
         for (const String& allowed : names) known = known || SameNameIgnoringCase(name, allowed);
         bool plainFile = !(entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
         only = known && plainFile;
+        found.push_back(name);
     } while (only && FindNextFileW(find, &entry));
     FindClose(find);
     return only;
@@ -81,11 +76,19 @@ bool HoldsOnly(const String& folder, const std::vector<String>& names)
 
 }  // namespace
 
-String FolderToRemoveAtExit(const TInstallLog& log, const String& programFolder)
+String FolderToRemoveAtExit(const TInstallLog& log, const String& programFolder, TStrings& files)
 {
     String folder = log.ValueOf(L"INSTALLDIRECTORY");
     if (folder.empty() || !TPath::HasValidPathChars(folder) || !IsAbsolute(folder)) return String();
     if (TPath::IsRootPath(folder) || !SameFolder(folder, programFolder) || IsSystemFolder(folder)) return String();
-    if (!HoldsOnly(folder, ProductFileNames(log, folder))) return String();
+    std::vector<String> found;
+    if (!HoldsOnly(folder, ProductFileNames(log, folder), found)) return String();
+    const String full = TPath::DropTrailingSeparators(folder);
+    for (const String& name : found) {
+        const String path = full + L"\\" + name;
+        bool listed = false;
+        for (int i = 0; i < files.Count(); ++i) listed = listed || SameNameIgnoringCase(files[i], path);
+        if (!listed) files.Add(path);
+    }
     return folder;
 }

@@ -1,12 +1,15 @@
 #include "uninstaller/recordguard.h"
 
 #include <windows.h>
+#include <shlobj.h>
 
+#include "framework/environment.h"
 #include "framework/ioutils.h"
 #include "support/xorfile.h"
 
 namespace {
 
+const wchar_t kProductName[] = L"Kelvara";
 const wchar_t kProductKey[] = L"Software\\Kelvara";
 
 struct FileId {
@@ -27,18 +30,27 @@ bool FolderId(const String& folder, FileId& id)
     return ok;
 }
 
-// A full path without stream names or device forms: "C:\a\b" or
-// "\\server\share\a".
+// A full path on a drive, without stream names: "C:\a\b". Decided on the
+// text alone.
 bool FullPlainPath(const String& value, const String& base, String& full)
 {
-    if (value.empty() || !TPath::HasValidPathChars(value)) return false;
+    if (value.empty() || !TPath::HasValidPathChars(value) || IsDeviceOrUncPath(value)) return false;
     try {
         bool relative = TPath::GetPathRoot(value).empty();
         full = TPath::GetFullPath(relative ? TPath::Combine(base, value) : value);
     } catch (const Exception&) {
         return false;
     }
-    return full.find(L':', 2) == String::npos && !TPath::IsRootPath(full);
+    // A base on a share, or a reserved device name such as "CON", turns
+    // into one of the refused forms only here.
+    return !IsDeviceOrUncPath(full) && full.find(L':', 2) == String::npos && !TPath::IsRootPath(full);
+}
+
+bool AnyIgnoringCase(const String& text, const std::vector<String>& candidates)
+{
+    for (const String& candidate : candidates)
+        if (SameNameIgnoringCase(text, candidate)) return true;
+    return false;
 }
 
 std::vector<String> KeyParts(const String& path)
@@ -85,13 +97,60 @@ bool FileInFolder(const String& value, const String& base, const String& folder,
     return true;
 }
 
-bool FileWithExtension(const String& value, const String& extension, const String& base, String& full)
+bool FileInPlace(const String& value, const std::vector<String>& names, const std::vector<String>& folders,
+                 const String& base, String& full)
 {
     String candidate;
     if (!FullPlainPath(value, base, candidate)) return false;
-    if (!SameNameIgnoringCase(TPath::GetExtension(candidate), extension)) return false;
+    if (!AnyIgnoringCase(TPath::GetFileName(candidate), names)) return false;
+    if (!AnyIgnoringCase(TPath::GetDirectoryName(candidate), folders)) return false;
     full = candidate;
     return true;
+}
+
+bool IsDeviceOrUncPath(const String& value)
+{
+    auto separator = [&value](std::size_t i) { return i < value.size() && TPath::IsPathSeparator(value[i]); };
+    bool twoSeparators = separator(0) && separator(1);
+    bool ntPrefix = separator(0) && value.size() >= 4 && value[1] == L'?' && value[2] == L'?' && separator(3);
+    return twoSeparators || ntPrefix;
+}
+
+String KnownFolderPath(const KNOWNFOLDERID& id)
+{
+    PWSTR path = nullptr;
+    String folder;
+    if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path)) && path)
+        folder = TPath::DropTrailingSeparators(path);
+    CoTaskMemFree(path);
+    return folder;
+}
+
+std::vector<String> ShortcutFolders()
+{
+    std::vector<String> folders;
+    for (const KNOWNFOLDERID* id : {&FOLDERID_Desktop, &FOLDERID_PublicDesktop, &FOLDERID_Programs,
+                                    &FOLDERID_CommonPrograms}) {
+        String folder = KnownFolderPath(*id);
+        if (!folder.empty()) folders.push_back(folder);
+    }
+    return folders;
+}
+
+std::vector<String> ShortcutNames()
+{
+    return {String(kProductName) + L".lnk", L"Uninstall " + String(kProductName) + L".lnk"};
+}
+
+std::vector<String> IniFolders()
+{
+    String appData = GetEnvironmentValue(L"LOCALAPPDATA");
+    if (appData.empty() || IsDeviceOrUncPath(appData)) return {};
+    try {
+        return {TPath::DropTrailingSeparators(TPath::GetFullPath(TPath::Combine(appData, kProductName)))};
+    } catch (const Exception&) {
+        return {};
+    }
 }
 
 bool IsProductKeyHome(const String& regKeyHome)

@@ -3,6 +3,7 @@
 // install log lies in a folder the user can write, so a record may only
 // name what an installer could have written there.
 #include <windows.h>
+#include <shlobj.h>
 
 #include <vector>
 
@@ -17,10 +18,29 @@ bool SameFolder(const String& a, const String& b);
 // folder, a stream name, a path Windows cannot hold).
 bool FileInFolder(const String& value, const String& base, const String& folder, String& full);
 
-// The record's file as a full path when its name ends in extension (".ini",
-// ".lnk", any letter case) and it names no stream; a relative value is taken
-// against base.
-bool FileWithExtension(const String& value, const String& extension, const String& base, String& full);
+// The record's file as a full path when its name is one of names and it
+// lies directly in one of folders (both compared as text, letter case
+// ignored); a relative value is taken against base. False for anything else.
+bool FileInPlace(const String& value, const std::vector<String>& names, const std::vector<String>& folders,
+                 const String& base, String& full);
+
+// True for a device form ("\\?\", "\\.\", "\??\", with either separator)
+// or a UNC path: such a value can name any file or another host. File
+// records are refused on this before any file system call.
+bool IsDeviceOrUncPath(const String& value);
+
+// A known folder's path (SHGetKnownFolderPath), also of a folder that does
+// not exist yet; "" when the shell knows none.
+String KnownFolderPath(const KNOWNFOLDERID& id);
+
+// Where the installer puts its shortcuts: the desktop and the Start menu's
+// programs folder, of the current user and of all users.
+std::vector<String> ShortcutFolders();
+// The shortcuts' file names: "Kelvara.lnk" and "Uninstall Kelvara.lnk".
+std::vector<String> ShortcutNames();
+// Where the installer puts the default ini: %LOCALAPPDATA%\Kelvara; none
+// when LOCALAPPDATA is not set.
+std::vector<String> IniFolders();
 
 // HKEY_CURRENT_USER for exactly "meonly", HKEY_LOCAL_MACHINE for any other
 // scope text.

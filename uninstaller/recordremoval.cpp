@@ -115,12 +115,15 @@ int TInstallLog::ProcessRecord(const String& kind, const String& value, TxvMemo*
             return Note(memo, L"The file " + value + L" will be deleted when you exit this uninstaller", 0);
         return RemoveFile(!inside, full, value, kFileTexts, memo);
     }
+    // The ini and the shortcuts only where the installer puts them, by their own names.
     if (is(L"RESOURCEINI"))
-        return RemoveFile(!FileWithExtension(value, L".ini", here, full), full, value, kFileTexts, memo);
+        return RemoveFile(!FileInPlace(value, {L"kelvara.ini"}, IniFolders(), here, full), full, value, kFileTexts,
+                          memo);
     if (is(L"TEXTFILE"))
         return RemoveFile(!FileInFolder(value, here, Folder(), full), full, value, kTextFileTexts, memo);
     if (is(L"LNKFILE"))
-        return RemoveFile(!FileWithExtension(value, L".lnk", here, full), full, value, kLnkTexts, memo);
+        return RemoveFile(!FileInPlace(value, ShortcutNames(), ShortcutFolders(), here, full), full, value, kLnkTexts,
+                          memo);
     if (is(L"DATFILE"))
         return RemoveFile(!FileInFolder(value, here, Folder(), full), full, value, kDatTexts, memo);
     // The installer writes the bare name of the file beside the log.

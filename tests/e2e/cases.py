@@ -3,6 +3,7 @@ import os
 import shutil
 import subprocess
 import time
+from pathlib import Path
 
 from e2elib import IP_WINDOW, MAIN, SETTINGS, Failure, check, unescape, wine_path
 
@@ -275,10 +276,13 @@ def expected_removal_lines(world, folder, all_users):
     return lines
 
 
+def check_folder_gone(folder):
+    check(not folder.exists(), f"the installation folder stayed: {list(folder.iterdir()) if folder.exists() else ''}")
+
+
 def check_removed(world, folder):
-    """Everything the install wrote is gone. Wine's cmd keeps its running batch
-    open, so the folder it stands in is emptied but stays (Windows removes it)."""
-    check(not folder.exists() or list(folder.iterdir()) == [], f"left in the folder: {list(folder.iterdir())}")
+    """Everything the install wrote is gone, the installation folder too."""
+    check_folder_gone(folder)
     for shortcut in world.shortcuts:
         check(not shortcut.exists(), f"shortcut left: {shortcut}")
     check(not (world.appdata / "Kelvara" / "kelvara.ini").exists(), "the ini is still there")
@@ -320,7 +324,7 @@ def case_uninstall_tampered_log(world):
     folder = world.lay_out_install(all_users=False, shortcuts=False)
     outside = world.tmp / "outside"
     outside.mkdir()
-    victims = [outside / name for name in ("victim.txt", "victim.ini.txt", "victim.lnk.txt")]
+    victims = [outside / name for name in ("victim.txt", "victim.ini", "victim.lnk", "Kelvara.lnk", "kelvara.ini")]
     for victim in victims:
         victim.write_text("keep")
     subprocess.run(["wine", "reg", "add", "HKLM\\Software\\KelvaraVictim", "/v", "v", "/d", "d", "/f"], env=world.env,
@@ -331,6 +335,7 @@ def case_uninstall_tampered_log(world):
         f"RESOURCE={wine_path(victims[0])}", f"RESOURCE={directory}\\..\\..\\outside\\victim.txt",
         "FILE=..\\..\\outside\\victim.txt", f"DATFILE={wine_path(victims[0])}", f"TEXTFILE={wine_path(victims[0])}",
         f"RESOURCEINI={wine_path(victims[1])}", f"LNKFILE={wine_path(victims[2])}",
+        f"LNKFILE={wine_path(victims[3])}", f"RESOURCEINI={wine_path(victims[4])}",
         "REGKEY=allusers;SOFTWARE", "REGKEY=allusers;Software\\KelvaraVictim",
         "REGKEYHOME=allusers;Software\\KelvaraVictim", f"DIRECTORY={directory}"])
     lines = world.uninstall(folder)
@@ -339,7 +344,7 @@ def case_uninstall_tampered_log(world):
     query = subprocess.run(["wine", "reg", "query", "HKLM\\Software\\KelvaraVictim"], env=world.env,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
     check(query.returncode == 0, "the registry key named by the log went")
-    check(sum("cannot be deleted" in line for line in lines) == 7, f"removal lines {lines}")
+    check(sum("cannot be deleted" in line for line in lines) == 9, f"removal lines {lines}")
     check(lines.count("It is not possible to delete the configuration data") == 2, f"removal lines {lines}")
     # The folder still holds the product's other files, which the log did not list.
     check((folder / "kelvara.exe").exists(), "a file the log did not list went")
@@ -394,7 +399,7 @@ def check_after_setup(world, folder, lines, settings, shortcuts):
     check(len(links) == shortcuts, f"removal lines {lines}")
     for link in links:
         check(not link.exists(), f"shortcut left: {link}")
-    check(not folder.exists() or list(folder.iterdir()) == [], f"left in the folder: {list(folder.iterdir())}")
+    check_folder_gone(folder)
     check(not (settings / "kelvara.ini").exists(), "the ini is still there")
 
 
@@ -422,17 +427,27 @@ def install_with_setup(world, all_users):
     return folder, settings
 
 
+def use_profile_of(world, root):
+    """The person's desktop and Start-menu folders are those that the
+    installer's environment named under root (a redirected profile)."""
+    programs = Path("Microsoft") / "Windows" / "Start Menu" / "Programs"
+    world.use_shell_folders(root / "user" / "Desktop", root / "roaming" / programs, root / "public" / "Desktop",
+                            root / "all" / programs)
+
+
 def case_uninstall_after_setup_current_user(world):
     """kelvara_setup.exe for the current user, then the uninstaller it installed."""
     folder, settings = install_with_setup(world, all_users=False)
-    check_after_setup(world, folder, world.uninstall(folder), settings, 3)
+    use_profile_of(world, world.tmp / "machine")
+    check_after_setup(world, folder, world.uninstall(folder, local_app_data=settings.parent), settings, 3)
 
 
 def case_uninstall_after_setup_all_users(world):
     """kelvara_setup.exe for all users, then the uninstaller it installed: the
     per-user settings folder stays, emptied of its ini."""
     folder, settings = install_with_setup(world, all_users=True)
-    check_after_setup(world, folder, world.uninstall(folder), settings, 3)
+    use_profile_of(world, world.tmp / "machine")
+    check_after_setup(world, folder, world.uninstall(folder, local_app_data=settings.parent), settings, 3)
     check(settings.is_dir() and list(settings.iterdir()) == [], "the per-user settings folder")
 
 
@@ -452,11 +467,13 @@ def install_with_install_run(world, all_users):
 def case_uninstall_after_install_run_current_user(world):
     """Installed for the current user without shortcuts by the install run, then uninstall.exe."""
     folder = install_with_install_run(world, all_users=False)
+    use_profile_of(world, world.tmp / "setup")
     check_after_setup(world, folder, world.uninstall(folder), world.appdata / "Kelvara", 0)
 
 
 def case_uninstall_after_install_run_all_users(world):
     """Installed for all users with both shortcuts by the install run, then uninstall.exe."""
     folder = install_with_install_run(world, all_users=True)
+    use_profile_of(world, world.tmp / "setup")
     check_after_setup(world, folder, world.uninstall(folder), world.appdata / "Kelvara", 3)
     check((world.appdata / "Kelvara").is_dir(), "the per-user settings folder went")

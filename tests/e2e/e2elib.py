@@ -147,9 +147,10 @@ class World:
     def _copy_prefix(self):
         source = self.build / "wine" / "prefix"
         check((source / "system.reg").exists(), f"no Wine prefix in {source}")
-        # Hard links: Wine replaces its registry files by renaming, so the
-        # build's prefix stays untouched. Files that vanish while we walk
-        # (the build's wineserver saving its registry) are skipped.
+        # Hard links, but the registry is copied: Wine writes a registry file
+        # that has other links in place, which would carry this world's
+        # registry changes into the build's prefix. Files that vanish while
+        # we walk (the build's wineserver saving its registry) are skipped.
         target = self.tmp / "prefix"
         for folder, dirs, files in os.walk(source):
             relative = Path(folder).relative_to(source)
@@ -161,6 +162,8 @@ class World:
                         os.symlink(os.readlink(origin), copy)
                         if name in dirs:
                             dirs.remove(name)
+                    elif name in files and name.endswith(".reg"):
+                        shutil.copy2(origin, copy)
                     elif name in files:
                         os.link(origin, copy)
                 except FileNotFoundError:
@@ -318,9 +321,11 @@ class World:
                   f"RESOURCE={directory}\\kelvara.chm", f"RESOURCE={directory}\\uninstall.exe"]
         self.shortcuts = []
         if shortcuts:
-            desktop, programs = self.tmp / "Desktop", self.tmp / "Programs"
-            for place in (desktop, programs):
-                place.mkdir(exist_ok=True)
+            shell = self.tmp / "shell"
+            folders = [shell / "user" / "Desktop", shell / "user" / "Programs", shell / "public" / "Desktop",
+                       shell / "all" / "Programs"]
+            self.use_shell_folders(*folders)
+            desktop, programs = folders[2:] if all_users else folders[:2]
             self.shortcuts = [desktop / "Kelvara.lnk", programs / "Kelvara.lnk", programs / "Uninstall Kelvara.lnk"]
             for shortcut in self.shortcuts:
                 shortcut.write_bytes(b"L\0\0\0")
@@ -329,18 +334,31 @@ class World:
         self.write_scrambled(folder / "uninstall.dat", lines)
         return folder
 
+    def use_shell_folders(self, user_desktop, user_programs, common_desktop, common_programs):
+        """Makes these folders the person's desktop and Start-menu programs
+        folders, of the user and of all users, as the shell reports them (a
+        redirected profile): the only places the uninstaller removes shortcuts."""
+        key = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders"
+        for hive, name, folder in (("HKCU", "Desktop", user_desktop), ("HKCU", "Programs", user_programs),
+                                   ("HKLM", "Common Desktop", common_desktop),
+                                   ("HKLM", "Common Programs", common_programs)):
+            folder.mkdir(parents=True, exist_ok=True)
+            subprocess.run(["wine", "reg", "add", f"{hive}\\{key}", "/v", name, "/t", "REG_EXPAND_SZ", "/d",
+                            wine_path(folder), "/f"], env=self.env, check=True, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=120)
+
     def unix_path(self, windows_path):
         """A C:\\ or Z:\\ path of this world's prefix as a path here."""
         drive, rest = windows_path[0].upper(), windows_path[3:].replace("\\", "/")
         return Path("/" + rest) if drive == "Z" else self.tmp / "prefix" / "drive_c" / rest
 
-    def uninstall(self, folder, screenshots=False):
+    def uninstall(self, folder, screenshots=False, local_app_data=None):
         """Runs uninstall.exe from the folder as a person does: Uninstall, Yes,
         the elevated restart removes, Exit. Returns the removal window's lines
         once the batch has deleted itself."""
         title = "Kelvara uninstaller"
         self.driver.ok("spawn", wine_path(folder / "uninstall.exe"), wine_path(folder),
-                       f"LOCALAPPDATA={wine_path(self.appdata)}")
+                       f"LOCALAPPDATA={wine_path(local_app_data or self.appdata)}")
         self.driver.ok("wait", title, 60000, timeout=90)
         if screenshots:
             self.shots.append(self.screenshot(title, "uninstall-confirmation"))
@@ -360,13 +378,23 @@ class World:
             time.sleep(0.2)
         if screenshots:
             self.shots.append(self.screenshot(title, "uninstall-removal"))
+        # The elevated batch lies in a new folder of its own under the
+        # system's Temp folder, never beside the uninstaller. Wine's command
+        # processor keeps it open until it ends, so there its folder is left
+        # empty (Windows removes it).
+        temp = self.tmp / "prefix" / "drive_c" / "windows" / "temp"
+        before = set(temp.glob("selfbat-*"))
         self.driver.ok("click", title, "E&xit")
         check(self.exit_code() == 0, "exit code after Exit")
-        batch = folder / "selfbat.bat"
+        check(not (folder / "selfbat.bat").exists(), "a batch beside the uninstaller")
+        batches = [batch for batch in temp.glob("selfbat-*") if batch not in before]
+        check(len(batches) == 1, f"batch folders under the system's Temp folder: {batches}")
+        def left():
+            return list(batches[0].iterdir()) if batches[0].exists() else []
         end = time.time() + 60
-        while (batch.exists() or (folder / "uninstall.exe").exists()) and time.time() < end:
+        while (left() or (folder / "uninstall.exe").exists()) and time.time() < end:
             time.sleep(0.2)
-        check(not batch.exists(), "the batch is still there")
+        check(not left(), f"the batch is still there: {left()}")
         return lines
 
     # ---- clients -----------------------------------------------------------

@@ -1,21 +1,39 @@
 // Plays the uninstaller at its exit: started as <folder>\uninstall.exe
-// [folder-to-remove], it hands its own program file, its uninstall.dat and
-// the folder to the self-deleting batch. Exit codes: 0 when the batch
-// started, 1 when it could not be started, 2 when its lines were refused.
+// <report> [folder-to-remove], it hands its own program file, its
+// uninstall.dat and the folder to the self-deleting batch, after writing the
+// command line that starts the batch to <report>. Exit codes: 0 when the
+// batch started, 1 when it could not be started, 2 when its lines were
+// refused.
 #include <windows.h>
 
 #include "framework/classes.h"
 #include "framework/ioutils.h"
+#include "framework/testseam.h"
 #include "support/selfdelete.h"
 
 int wmain(int argc, wchar_t** argv)
 {
+    if (argc < 2) return 3;
+    const String report = argv[1];
+    // Like the uninstaller, a program without a console: the batch gets a
+    // console of its own.
+    FreeConsole();
+    testseam::ScopedCreateProcess spy([&report](LPCWSTR application, LPWSTR commandLine,
+                                                LPSECURITY_ATTRIBUTES processAttributes,
+                                                LPSECURITY_ATTRIBUTES threadAttributes, BOOL inherit, DWORD flags,
+                                                LPVOID environment, LPCWSTR directory, LPSTARTUPINFOW startup,
+                                                LPPROCESS_INFORMATION process) {
+        const String line = commandLine;
+        TFile::WriteAllBytes(report, line.data(), line.size() * sizeof(wchar_t));
+        return CreateProcessW(application, commandLine, processAttributes, threadAttributes, inherit, flags,
+                              environment, directory, startup, process);
+    });
     String folder = GetModuleFolder();
     TStringList files;
     files.Add(folder + L"\\uninstall.exe");
     files.Add(folder + L"\\uninstall.dat");
     TStringList folders;
-    if (argc > 1) folders.Add(argv[1]);
+    if (argc > 2) folders.Add(argv[2]);
     int result = RunSelfDeleteBatch(files, folders);
     return result == -1 ? 1 : 2;
 }

@@ -1,6 +1,9 @@
-// The self-deleting batch: its lines, its encoding, its command line, the
-// refusals, and a real run by a program that removes its own folder.
+// The self-deleting batch: its lines, its encoding, where it is written, its
+// command line, the refusals, and real runs by a program that removes its
+// own files and folder.
 #include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
 
 #include <gtest/gtest.h>
 
@@ -28,17 +31,85 @@ void Fill(TStringList& list, std::initializer_list<String> lines)
     for (const String& line : lines) list.Add(line);
 }
 
-TEST(SelfDeleteLines, FilesThenTestsThenFoldersThenItself)
+String System32()
+{
+    wchar_t folder[MAX_PATH] = {};
+    GetSystemDirectoryW(folder, MAX_PATH);
+    return folder;
+}
+
+String Ping()
+{
+    return L"\"" + System32() + L"\\ping.exe\" 127.0.0.1 -n 2 -w 500 > NUL";
+}
+
+bool SameText(const String& a, const String& b)
+{
+    return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
+std::string ReadFileBytes(const String& path)
+{
+    std::string bytes(static_cast<std::size_t>(TFile::GetSize(path)), '\0');
+    TFileStream stream(path, fmOpenRead);
+    stream.ReadBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    return bytes;
+}
+
+// The batch a command line starts: "<cmd>" /d /s /c ""<batch>"".
+String BatchOf(const String& commandLine)
+{
+    const String marker = L" /d /s /c \"\"";
+    auto at = commandLine.find(marker);
+    if (at == String::npos || commandLine.size() < at + marker.size() + 2) return String();
+    return commandLine.substr(at + marker.size(), commandLine.size() - at - marker.size() - 2);
+}
+
+class ScopedVariable {
+public:
+    ScopedVariable(const wchar_t* name, const String& value) : name_(name)
+    {
+        wchar_t old[MAX_PATH * 2] = {};
+        had_ = GetEnvironmentVariableW(name, old, MAX_PATH * 2) > 0;
+        old_ = old;
+        SetEnvironmentVariableW(name, value.c_str());
+    }
+    ~ScopedVariable() { SetEnvironmentVariableW(name_.c_str(), had_ ? old_.c_str() : nullptr); }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    String name_, old_;
+    bool had_ = false;
+};
+
+int Entries(const String& folder)
+{
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE) return -1;
+    int count = 0;
+    do {
+        String name = entry.cFileName;
+        if (name != L"." && name != L"..") ++count;
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
+    return count;
+}
+
+TEST(SelfDeleteLines, FilesThenTestsThenFoldersThenItselfAndItsFolder)
 {
     TStringList files, folders, lines;
     Fill(files, {L"C:\\K (1)\\uninstall.exe", L"C:\\K (1)\\uninstall.dat"});
     Fill(folders, {L"C:\\Apps\\K & co", L"", L"D:\\Other\\x"});
-    ASSERT_TRUE(BuildSelfDeleteLines(files, folders, L"C:\\K (1)\\selfbat.bat", lines));
+    ASSERT_TRUE(BuildSelfDeleteLines(files, folders, L"C:\\T\\selfbat-1\\selfbat.bat", lines));
+    // No command is found by a bare name: the only program started is the
+    // system's ping, and folders go only when empty.
     EXPECT_EQ(Lines(lines), (std::vector<String>{
                                 L"@echo off",
                                 L"set /a tries=0",
                                 L":wait",
-                                L"ping 127.0.0.1 -n 2 -w 500 > NUL",
+                                Ping(),
                                 L"del /f /q \"C:\\K (1)\\uninstall.exe\"",
                                 L"del /f /q \"C:\\K (1)\\uninstall.dat\"",
                                 L"set /a tries+=1",
@@ -47,10 +118,10 @@ TEST(SelfDeleteLines, FilesThenTestsThenFoldersThenItself)
                                 L"if exist \"C:\\K (1)\\uninstall.dat\" goto wait",
                                 L":folders",
                                 L"cd \"C:\\Apps\"",
-                                L"rmdir /s /q \"C:\\Apps\\K & co\"",
+                                L"rmdir \"C:\\Apps\\K & co\"",
                                 L"cd \"D:\\Other\"",
-                                L"rmdir /s /q \"D:\\Other\\x\"",
-                                L"del /f /q \"C:\\K (1)\\selfbat.bat\"",
+                                L"rmdir \"D:\\Other\\x\"",
+                                L"del /f /q \"C:\\T\\selfbat-1\\selfbat.bat\" & rmdir \"C:\\T\\selfbat-1\"",
                             }));
 }
 
@@ -58,10 +129,10 @@ TEST(SelfDeleteLines, NoFilesLeaveOneWaitBeforeTheFolders)
 {
     TStringList files, folders, lines;
     Fill(folders, {L"C:\\Apps\\Kelvara"});
-    ASSERT_TRUE(BuildSelfDeleteLines(files, folders, L"C:\\b.bat", lines));
-    EXPECT_EQ(Lines(lines), (std::vector<String>{L"@echo off", L":wait", L"ping 127.0.0.1 -n 2 -w 500 > NUL",
-                                                 L"cd \"C:\\Apps\"", L"rmdir /s /q \"C:\\Apps\\Kelvara\"",
-                                                 L"del /f /q \"C:\\b.bat\""}));
+    ASSERT_TRUE(BuildSelfDeleteLines(files, folders, L"C:\\T\\b\\b.bat", lines));
+    EXPECT_EQ(Lines(lines), (std::vector<String>{L"@echo off", L":wait", Ping(), L"cd \"C:\\Apps\"",
+                                                 L"rmdir \"C:\\Apps\\Kelvara\"",
+                                                 L"del /f /q \"C:\\T\\b\\b.bat\" & rmdir \"C:\\T\\b\""}));
 }
 
 // Each folder gives its cd and rmdir lines, or nothing when it is refused.
@@ -76,14 +147,14 @@ TEST(SelfDeleteLines, FolderForms)
     };
     const Case cases[] = {
         // Trailing separators would make the batch stand inside the folder.
-        {L"D:\\Apps\\Kelvara\\", {{L"cd \"D:\\Apps\"", L"rmdir /s /q \"D:\\Apps\\Kelvara\""}}},
-        {L"D:\\Apps\\Kelvara\\\\", {{L"cd \"D:\\Apps\"", L"rmdir /s /q \"D:\\Apps\\Kelvara\""}}},
-        {L"D:\\Kelvara", {{L"cd \"D:\\\"", L"rmdir /s /q \"D:\\Kelvara\""}}},
+        {L"D:\\Apps\\Kelvara\\", {{L"cd \"D:\\Apps\"", L"rmdir \"D:\\Apps\\Kelvara\""}}},
+        {L"D:\\Apps\\Kelvara\\\\", {{L"cd \"D:\\Apps\"", L"rmdir \"D:\\Apps\\Kelvara\""}}},
+        {L"D:\\Kelvara", {{L"cd \"D:\\\"", L"rmdir \"D:\\Kelvara\""}}},
         // '%' would be expanded by the command processor.
-        {L"D:\\Apps%2\\Kelvara", {{L"cd \"D:\\Apps%%2\"", L"rmdir /s /q \"D:\\Apps%%2\\Kelvara\""}}},
-        {L"\\\\srv\\share\\dir", {{L"cd \"\\\\srv\\share\"", L"rmdir /s /q \"\\\\srv\\share\\dir\""}}},
+        {L"D:\\Apps%2\\Kelvara", {{L"cd \"D:\\Apps%%2\"", L"rmdir \"D:\\Apps%%2\\Kelvara\""}}},
+        {L"\\\\srv\\share\\dir", {{L"cd \"\\\\srv\\share\"", L"rmdir \"\\\\srv\\share\\dir\""}}},
         // A relative name is made full: after the cd it would name another folder.
-        {L"rel\\sub", {{L"cd \"" + cwd + L"\\rel\"", L"rmdir /s /q \"" + cwd + L"\\rel\\sub\""}}},
+        {L"rel\\sub", {{L"cd \"" + cwd + L"\\rel\"", L"rmdir \"" + cwd + L"\\rel\\sub\""}}},
         // Roots are never removed, and bad names are refused.
         {L"C:\\", std::nullopt},
         {L"C:\\\\", std::nullopt},
@@ -96,7 +167,7 @@ TEST(SelfDeleteLines, FolderForms)
         SCOPED_TRACE(testing::PrintToString(c.folder));
         TStringList files, folders, lines;
         folders.Add(c.folder);
-        bool built = BuildSelfDeleteLines(files, folders, L"C:\\b.bat", lines);
+        bool built = BuildSelfDeleteLines(files, folders, L"C:\\T\\b\\b.bat", lines);
         ASSERT_EQ(built, c.lines.has_value());
         if (!built) {
             EXPECT_EQ(lines.Count(), 0);
@@ -115,12 +186,13 @@ TEST(SelfDeleteLines, FileNamesAreQuotedOrRefused)
     ASSERT_TRUE(BuildSelfDeleteLines(files, folders, L"C:\\p%1\\selfbat.bat", lines));
     EXPECT_EQ(lines[4], L"del /f /q \"C:\\x\\50%%off.txt\"");
     EXPECT_EQ(lines[7], L"if exist \"C:\\x\\50%%off.txt\" goto wait");
-    EXPECT_EQ(lines[9], L"del /f /q \"C:\\p%%1\\selfbat.bat\"");
+    EXPECT_EQ(lines[9], L"del /f /q \"C:\\p%%1\\selfbat.bat\" & rmdir \"C:\\p%%1\"");
 
     for (const wchar_t* bad : {L"C:\\a\" & del C:\\b", L"C:\\a\nrmdir C:\\", L"C:\\*.*"}) {
         TStringList badFiles;
         badFiles.Add(bad);
-        EXPECT_FALSE(BuildSelfDeleteLines(badFiles, folders, L"C:\\b.bat", lines)) << testing::PrintToString(String(bad));
+        EXPECT_FALSE(BuildSelfDeleteLines(badFiles, folders, L"C:\\T\\b\\b.bat", lines))
+            << testing::PrintToString(String(bad));
     }
 }
 
@@ -144,23 +216,126 @@ TEST(SelfDeleteBatch, TextIsInTheOemCodePage)
     EXPECT_FALSE(EncodeBatchText(lines, bytes));
 }
 
-TEST(SelfDeleteBatch, CommandLineQuotesTheWholeBatchPath)
+// The system's cmd.exe by full path, without AutoRun commands: a bare name
+// would be looked up in the program's folder first.
+TEST(SelfDeleteBatch, CommandLineNamesTheSystemsCommandProcessor)
 {
-    EXPECT_EQ(SelfDeleteCommandLine(L"C:\\A & B (x)\\selfbat.bat"), L"cmd.exe /s /c \"\"C:\\A & B (x)\\selfbat.bat\"\"");
-    EXPECT_EQ(SelfDeleteBatchPath(), GetModuleFolder() + L"\\selfbat.bat");
+    EXPECT_EQ(SystemFolder(), System32());
+    EXPECT_EQ(SelfDeleteCommandLine(L"C:\\A & B (x)\\selfbat.bat"),
+              L"\"" + System32() + L"\\cmd.exe\" /d /s /c \"\"C:\\A & B (x)\\selfbat.bat\"\"");
+    EXPECT_EQ(BatchOf(SelfDeleteCommandLine(L"C:\\A & B (x)\\selfbat.bat")), L"C:\\A & B (x)\\selfbat.bat");
 }
 
-// The batch path beside this test program is shared by these cases, so
-// they run in one test, one after the other. No start may succeed here: it
-// would end this test program.
+// A new folder of a random name for every batch: under the system's Temp
+// folder with administrator rights, in the user's own otherwise; never
+// beside the program.
+TEST(SelfDeleteBatch, BatchFolderByRights)
+{
+    wchar_t windows[MAX_PATH] = {};
+    GetSystemWindowsDirectoryW(windows, MAX_PATH);
+    const String bases[] = {TPath::DropTrailingSeparators(TPath::GetTempPath()), String(windows) + L"\\Temp"};
+    for (bool elevated : {false, true}) {
+        SCOPED_TRACE(elevated ? "elevated" : "not elevated");
+        const String first = NewSelfDeleteBatchPath(elevated);
+        const String second = NewSelfDeleteBatchPath(elevated);
+        EXPECT_EQ(TPath::GetFileName(first), L"selfbat.bat");
+        const String folder = TPath::GetDirectoryName(first);
+        EXPECT_EQ(TPath::GetFileName(folder).substr(0, 8), L"selfbat-") << testing::PrintToString(first);
+        EXPECT_TRUE(SameText(TPath::GetDirectoryName(folder), bases[elevated])) << testing::PrintToString(first);
+        EXPECT_NE(folder, TPath::GetDirectoryName(second));
+        EXPECT_FALSE(DirectoryExists(folder));
+    }
+}
+
+// With administrator rights only SYSTEM and Administrators may change the
+// batch's folder and what it holds; nothing is inherited from the Temp
+// folder, where users may add folders of their own. (Wine keeps no such
+// descriptor on disk, so it is checked here as text the system parses.)
+TEST(SelfDeleteBatch, ProtectedFolderDescriptor)
+{
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(kProtectedBatchFolderSddl, SDDL_REVISION_1,
+                                                                     &descriptor, nullptr));
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    ASSERT_TRUE(GetSecurityDescriptorControl(descriptor, &control, &revision));
+    EXPECT_TRUE(control & SE_DACL_PROTECTED);
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL dacl = nullptr;
+    ASSERT_TRUE(GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted));
+    ASSERT_TRUE(present && dacl);
+    ASSERT_EQ(dacl->AceCount, 2);
+    const WELL_KNOWN_SID_TYPE allowed[] = {WinLocalSystemSid, WinBuiltinAdministratorsSid};
+    for (DWORD i = 0; i < dacl->AceCount; ++i) {
+        ACCESS_ALLOWED_ACE* ace = nullptr;
+        ASSERT_TRUE(GetAce(dacl, i, reinterpret_cast<void**>(&ace)));
+        EXPECT_EQ(ace->Header.AceType, ACCESS_ALLOWED_ACE_TYPE);
+        EXPECT_EQ(ace->Header.AceFlags, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE);
+        EXPECT_EQ(ace->Mask, static_cast<DWORD>(FILE_ALL_ACCESS));
+        EXPECT_TRUE(IsWellKnownSid(&ace->SidStart, allowed[i])) << i;
+    }
+    LocalFree(descriptor);
+}
+
+// True when the folder's descriptor allows access to no one but SYSTEM,
+// Administrators and its owner (Wine turns Administrators into the owner).
+bool OnlySystemAdministratorsAndOwner(const String& folder)
+{
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    PACL dacl = nullptr;
+    PSID owner = nullptr;
+    if (GetNamedSecurityInfoW(folder.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | OWNER_SECURITY_INFORMATION,
+                              &owner, nullptr, &dacl, nullptr, &descriptor) != ERROR_SUCCESS)
+        return false;
+    bool only = dacl != nullptr;
+    for (DWORD i = 0; only && i < dacl->AceCount; ++i) {
+        ACCESS_ALLOWED_ACE* ace = nullptr;
+        only = GetAce(dacl, i, reinterpret_cast<void**>(&ace));
+        if (!only || ace->Header.AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
+        PSID sid = &ace->SidStart;
+        only = IsWellKnownSid(sid, WinLocalSystemSid) || IsWellKnownSid(sid, WinBuiltinAdministratorsSid) ||
+               EqualSid(sid, owner);
+    }
+    LocalFree(descriptor);
+    return only;
+}
+
+// The folder and the batch are created new: an existing folder of that name
+// (a user's, made ahead) is never written into.
+TEST(SelfDeleteBatch, WritesOnlyIntoAFolderItCreated)
+{
+    TempFolder temp;
+    for (bool protect : {false, true}) {
+        SCOPED_TRACE(protect ? "protected" : "inherited");
+        const String batch = temp / (protect ? L"p" : L"i") + L"\\selfbat.bat";
+        WriteNewBatch(batch, "@echo off\r\n", protect);
+        EXPECT_EQ(ReadFileBytes(batch), "@echo off\r\n");
+        EXPECT_THROW(WriteNewBatch(batch, "planted\r\n", protect), EFCreateError);
+        EXPECT_EQ(ReadFileBytes(batch), "@echo off\r\n");
+        if (protect) {
+            EXPECT_TRUE(OnlySystemAdministratorsAndOwner(TPath::GetDirectoryName(batch)));
+        }
+    }
+    // A folder made ahead, with or without a batch in it, stays as it was.
+    TDirectory::CreateDirectory(temp / L"ahead");
+    EXPECT_THROW(WriteNewBatch(temp / L"ahead\\selfbat.bat", "x\r\n", true), EFCreateError);
+    EXPECT_EQ(Entries(temp / L"ahead"), 0);
+    TFile::WriteAllBytes(temp / L"ahead\\selfbat.bat", "mine", 4);
+    EXPECT_THROW(WriteNewBatch(temp / L"ahead\\selfbat.bat", "x\r\n", true), EFCreateError);
+    EXPECT_EQ(ReadFileBytes(temp / L"ahead\\selfbat.bat"), "mine");
+    // A base folder that is gone: nothing is created.
+    EXPECT_THROW(WriteNewBatch(temp / L"gone\\b\\selfbat.bat", "x\r\n", false), EFCreateError);
+    EXPECT_FALSE(DirectoryExists(temp / L"gone"));
+}
+
+// No start may succeed here: it would end this test program.
 TEST(SelfDeleteBatch, ReturnCodesAndWhatIsLeftOnDisk)
 {
-    String batch = SelfDeleteBatchPath();
-    if (FileExists(batch)) TFile::Delete(batch);
     struct Start {
         int calls = 0;
         String commandLine;
-        bool applicationNamed = true, inherits = true, ownDirectory = true;
+        bool applicationNamed = true, inherits = true;
+        String directory;
         DWORD flags = 1, startFlags = 0, show = 0, size = 0;
     } start;
     testseam::ScopedCreateProcess fake([&](LPCWSTR application, LPWSTR commandLine, LPSECURITY_ATTRIBUTES,
@@ -170,7 +345,7 @@ TEST(SelfDeleteBatch, ReturnCodesAndWhatIsLeftOnDisk)
         start.commandLine = commandLine;
         start.applicationNamed = application != nullptr;
         start.inherits = inherit;
-        start.ownDirectory = directory != nullptr;
+        start.directory = directory ? directory : L"";
         start.flags = flags;
         start.startFlags = startup->dwFlags;
         start.show = startup->wShowWindow;
@@ -178,6 +353,13 @@ TEST(SelfDeleteBatch, ReturnCodesAndWhatIsLeftOnDisk)
         SetLastError(ERROR_FILE_NOT_FOUND);
         return FALSE;
     });
+
+    // Without administrator rights the batch goes under the user's temporary
+    // folder: here one of this test's own.
+    TempFolder temp;
+    ScopedVariable tmp(L"TMP", temp.Path());
+    ScopedVariable tempVariable(L"TEMP", temp.Path());
+    testseam::ScopedElevation user(false);
 
     // Refused lines: 0, nothing written or started.
     TStringList files, folders;
@@ -192,7 +374,7 @@ TEST(SelfDeleteBatch, ReturnCodesAndWhatIsLeftOnDisk)
     wchar_t missing = CharMissingFrom(CP_OEMCP);
     ASSERT_NE(missing, 0);
     EXPECT_EQ(SelfDeleteFile(String(L"C:\\x\\") + missing + L".exe"), -1);
-    EXPECT_FALSE(FileExists(batch));
+    EXPECT_EQ(Entries(temp.Path()), 0);
     EXPECT_EQ(start.calls, 0);
 
     // A start that fails: -1, and the written batch stays.
@@ -202,10 +384,14 @@ TEST(SelfDeleteBatch, ReturnCodesAndWhatIsLeftOnDisk)
     named.Add(String(L"C:\\caf") + letter + L"\\uninstall.exe");
     EXPECT_EQ(RunSelfDeleteBatch(named, none), -1);
     ASSERT_EQ(start.calls, 1);
+    const String batch = BatchOf(start.commandLine);
     EXPECT_EQ(start.commandLine, SelfDeleteCommandLine(batch));
+    EXPECT_TRUE(SameText(TPath::GetDirectoryName(TPath::GetDirectoryName(batch)), temp.Path()))
+        << testing::PrintToString(batch);
     EXPECT_FALSE(start.applicationNamed);
     EXPECT_FALSE(start.inherits);
-    EXPECT_FALSE(start.ownDirectory);
+    // Not the caller's current folder, which is often the one that goes.
+    EXPECT_EQ(start.directory, System32());
     EXPECT_EQ(start.flags, 0u);
     EXPECT_EQ(start.startFlags, static_cast<DWORD>(STARTF_USESHOWWINDOW));
     EXPECT_EQ(start.show, static_cast<DWORD>(SW_HIDE));
@@ -216,27 +402,45 @@ TEST(SelfDeleteBatch, ReturnCodesAndWhatIsLeftOnDisk)
     ASSERT_TRUE(BuildSelfDeleteLines(named, none, batch, lines));
     std::string expected;
     ASSERT_TRUE(EncodeBatchText(lines, expected));
-    std::string written(static_cast<std::size_t>(TFile::GetSize(batch)), '\0');
-    {
-        TFileStream stream(batch, fmOpenRead);
-        stream.ReadBuffer(written.data(), static_cast<std::int64_t>(written.size()));
-    }
-    TFile::Delete(batch);
-    EXPECT_EQ(written, expected);
+    EXPECT_EQ(ReadFileBytes(batch), expected);
+
+    // With administrator rights: a new folder under the system's Temp.
+    testseam::ScopedElevation administrator(true);
+    EXPECT_EQ(RunSelfDeleteBatch(named, none), -1);
+    ASSERT_EQ(start.calls, 2);
+    const String systemBatch = BatchOf(start.commandLine);
+    wchar_t windows[MAX_PATH] = {};
+    GetSystemWindowsDirectoryW(windows, MAX_PATH);
+    EXPECT_TRUE(SameText(TPath::GetDirectoryName(TPath::GetDirectoryName(systemBatch)), String(windows) + L"\\Temp"))
+        << testing::PrintToString(systemBatch);
+    ASSERT_TRUE(FileExists(systemBatch));
+    TFile::Delete(systemBatch);
+    RemoveDirectoryW(TPath::GetDirectoryName(systemBatch).c_str());
 }
 
+// --- real runs -----------------------------------------------------------------
+
+struct HelperRun {
+    DWORD exitCode = 99;
+    String batch;  // the batch it started
+};
+
 // Starts the helper as <folder>\uninstall.exe in the current folder
-// workFolder and returns its exit code.
-DWORD RunHelper(const String& folder, const String& argument, const String& workFolder)
+// workFolder, asking it to remove argument (none when empty).
+HelperRun RunHelper(const String& folder, const String& argument, const String& workFolder)
 {
+    HelperRun run;
     String exe = folder + L"\\uninstall.exe";
     String helper = GetModuleFolder() + L"\\selfdelete_helper.exe";
     EXPECT_TRUE(CopyFileW(helper.c_str(), exe.c_str(), FALSE));
     TFile::WriteAllBytes(folder + L"\\uninstall.dat", "log", 3);
+    wchar_t reportName[MAX_PATH] = {};
+    GetTempFileNameW(TPath::GetTempPath().c_str(), L"sdr", 0, reportName);
+    const String report = reportName;
     // A trailing backslash must be doubled before the closing quote.
     String arg = argument;
     if (!arg.empty() && arg.back() == L'\\') arg += L'\\';
-    String commandLine = L"\"" + exe + L"\" \"" + arg + L"\"";
+    String commandLine = L"\"" + exe + L"\" \"" + report + L"\"" + (arg.empty() ? L"" : L" \"" + arg + L"\"");
     std::vector<wchar_t> buffer(commandLine.begin(), commandLine.end());
     buffer.push_back(0);
     STARTUPINFOW startup{};
@@ -245,13 +449,17 @@ DWORD RunHelper(const String& folder, const String& argument, const String& work
     if (!CreateProcessW(exe.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, workFolder.c_str(),
                         &startup, &process)) {
         ADD_FAILURE() << "helper not started: " << GetLastError();
-        return 99;
+        return run;
     }
-    DWORD code = 98;
-    if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &code);
+    if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0)
+        GetExitCodeProcess(process.hProcess, &run.exitCode);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    return code;
+    std::string started = ReadFileBytes(report);
+    TFile::Delete(report);
+    run.batch = BatchOf(String(reinterpret_cast<const wchar_t*>(started.data()), started.size() / sizeof(wchar_t)));
+    EXPECT_FALSE(run.batch.empty()) << "no batch started";
+    return run;
 }
 
 bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs = 60000)
@@ -264,26 +472,27 @@ bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs = 60000)
     return true;
 }
 
-bool IsEmptyFolder(const String& folder)
-{
-    WIN32_FIND_DATAW entry;
-    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &entry);
-    if (find == INVALID_HANDLE_VALUE) return false;
-    int count = 0;
-    do {
-        String name = entry.cFileName;
-        if (name != L"." && name != L"..") ++count;
-    } while (FindNextFileW(find, &entry));
-    FindClose(find);
-    return count == 0;
-}
-
 bool RunningUnderWine()
 {
     return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
 }
 
-TEST(SelfDeleteBatchRun, ProgramRemovesItsFilesTheFolderAndTheBatch)
+// The batch deletes itself, then its folder. Wine's command processor keeps
+// the running batch file open until it ends, so there the folder is left
+// empty, and removed here.
+void ExpectBatchAndItsFolderGone(const String& batch)
+{
+    const String folder = TPath::GetDirectoryName(batch);
+    EXPECT_TRUE(WaitUntil([&] { return !FileExists(batch); })) << "batch still there";
+    if (RunningUnderWine()) {
+        EXPECT_TRUE(WaitUntil([&] { return Entries(folder) <= 0; })) << "the batch's folder is not empty";
+        RemoveDirectoryW(folder.c_str());
+    } else {
+        EXPECT_TRUE(WaitUntil([&] { return !DirectoryExists(folder); })) << "the batch's folder is still there";
+    }
+}
+
+TEST(SelfDeleteBatchRun, ProgramRemovesItsFilesTheEmptyFolderAndTheBatch)
 {
     TempFolder temp;
     wchar_t letter = NonAsciiLetterIn(CP_OEMCP);
@@ -293,17 +502,38 @@ TEST(SelfDeleteBatchRun, ProgramRemovesItsFilesTheFolderAndTheBatch)
     String program = temp / (String(L"run (1) & ") + letter);
     String folder = temp / (String(L"Kel & vara (x) ") + letter);
     TDirectory::CreateDirectory(program);
-    TDirectory::CreateDirectory(folder + L"\\sub");
-    TFile::WriteAllBytes(folder + L"\\sub\\data.txt", "x", 1);
+    TDirectory::CreateDirectory(folder);
 
     // The folder given with a trailing separator, and the batch starting
     // inside it: it has to step out before it can remove it.
-    EXPECT_EQ(RunHelper(program, folder + L"\\", folder), 0u);
-    EXPECT_TRUE(WaitUntil([&] { return !FileExists(program + L"\\selfbat.bat"); })) << "batch still there";
+    HelperRun run = RunHelper(program, folder + L"\\", folder);
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_FALSE(SameText(TPath::GetDirectoryName(run.batch), program)) << "the batch lies beside the program";
+    ExpectBatchAndItsFolderGone(run.batch);
     EXPECT_FALSE(FileExists(program + L"\\uninstall.exe"));
     EXPECT_FALSE(FileExists(program + L"\\uninstall.dat"));
     EXPECT_FALSE(DirectoryExists(folder));
     EXPECT_TRUE(DirectoryExists(program));
+}
+
+// A folder is removed only when it is empty: one that holds anything (a
+// folder put in place after the uninstaller looked at it) keeps it all.
+TEST(SelfDeleteBatchRun, AFolderThatHoldsSomethingKeepsIt)
+{
+    TempFolder temp;
+    String program = temp / L"run";
+    String folder = temp / L"Kelvara";
+    TDirectory::CreateDirectory(program);
+    TDirectory::CreateDirectory(folder + L"\\sub");
+    TFile::WriteAllBytes(folder + L"\\notes.txt", "n", 1);
+    TFile::WriteAllBytes(folder + L"\\sub\\data.txt", "x", 1);
+
+    HelperRun run = RunHelper(program, folder, program);
+    EXPECT_EQ(run.exitCode, 0u);
+    ExpectBatchAndItsFolderGone(run.batch);
+    EXPECT_FALSE(FileExists(program + L"\\uninstall.exe"));
+    EXPECT_TRUE(FileExists(folder + L"\\notes.txt"));
+    EXPECT_TRUE(FileExists(folder + L"\\sub\\data.txt"));
 }
 
 TEST(SelfDeleteBatchRun, PercentNamesTheRightFolder)
@@ -319,12 +549,12 @@ TEST(SelfDeleteBatchRun, PercentNamesTheRightFolder)
     String neighbour = temp / (String(L"Apps ") + letter + L"\\Kelvara");
     TDirectory::CreateDirectory(target);
     TDirectory::CreateDirectory(neighbour);
-    TFile::WriteAllBytes(neighbour + L"\\keep.txt", "k", 1);
 
-    EXPECT_EQ(RunHelper(program, target, program), 0u);
-    EXPECT_TRUE(WaitUntil([&] { return !FileExists(program + L"\\selfbat.bat"); })) << "batch still there";
+    HelperRun run = RunHelper(program, target, program);
+    EXPECT_EQ(run.exitCode, 0u);
+    ExpectBatchAndItsFolderGone(run.batch);
     EXPECT_FALSE(DirectoryExists(target));
-    EXPECT_TRUE(FileExists(neighbour + L"\\keep.txt"));
+    EXPECT_TRUE(DirectoryExists(neighbour));
 }
 
 // A file held open for good: the batch stops waiting for it after its
@@ -334,9 +564,8 @@ TEST(SelfDeleteBatchRun, GivesUpOnAFileThatNeverGoes)
     TempFolder temp;
     String locked = temp / L"locked.txt";
     String folder = temp / L"Kelvara";
-    String batch = temp / L"selfbat.bat";
+    String batch = temp / L"batch\\selfbat.bat";
     TDirectory::CreateDirectory(folder);
-    TFile::WriteAllBytes(folder + L"\\data.txt", "x", 1);
     TFile::WriteAllBytes(locked, "x", 1);
     HANDLE hold = CreateFileW(locked.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(hold, INVALID_HANDLE_VALUE);
@@ -356,7 +585,7 @@ TEST(SelfDeleteBatchRun, GivesUpOnAFileThatNeverGoes)
     ASSERT_GT(rounds, 0);
     std::string bytes;
     ASSERT_TRUE(EncodeBatchText(lines, bytes));
-    TFile::WriteAllBytes(batch, bytes.data(), bytes.size());
+    WriteNewBatch(batch, bytes, false);
 
     String commandLine = SelfDeleteCommandLine(batch);
     STARTUPINFOW startup{};
@@ -370,28 +599,70 @@ TEST(SelfDeleteBatchRun, GivesUpOnAFileThatNeverGoes)
     CloseHandle(hold);
     EXPECT_TRUE(FileExists(locked));
     EXPECT_FALSE(DirectoryExists(folder));
-    EXPECT_FALSE(FileExists(batch));
+    ExpectBatchAndItsFolderGone(batch);
 }
 
-// As the uninstaller uses it: the program and its batch inside the folder
-// that goes. Wine's command processor keeps the running batch file open, so
-// there the folder is emptied but stays; Windows removes it.
+// As the uninstaller uses it: the program inside the folder that goes, and
+// its current folder. The batch lies elsewhere, so the folder goes whole.
 TEST(SelfDeleteBatchRun, ProgramRemovesTheFolderItStandsIn)
 {
     TempFolder temp;
     wchar_t letter = NonAsciiLetterIn(CP_OEMCP);
     ASSERT_NE(letter, 0);
     String folder = temp / (String(L"Kel vara (3) ") + letter);
-    TDirectory::CreateDirectory(folder + L"\\sub");
-    TFile::WriteAllBytes(folder + L"\\sub\\data.txt", "x", 1);
+    TDirectory::CreateDirectory(folder);
 
-    EXPECT_EQ(RunHelper(folder, folder, folder), 0u);
-    if (RunningUnderWine()) {
-        EXPECT_TRUE(WaitUntil([&] { return !DirectoryExists(folder) || IsEmptyFolder(folder); }))
-            << "folder not emptied";
-    } else {
-        EXPECT_TRUE(WaitUntil([&] { return !DirectoryExists(folder); })) << "folder still there";
+    HelperRun run = RunHelper(folder, folder, folder);
+    EXPECT_EQ(run.exitCode, 0u);
+    ExpectBatchAndItsFolderGone(run.batch);
+    EXPECT_TRUE(WaitUntil([&] { return !DirectoryExists(folder); })) << "folder still there";
+}
+
+// The user's AutoRun command of the command processor, for the test.
+class ScopedAutoRun {
+public:
+    explicit ScopedAutoRun(const String& command)
+    {
+        RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_, nullptr);
+        RegSetValueExW(key_, L"AutoRun", 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                       static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
     }
+    ~ScopedAutoRun()
+    {
+        RegDeleteValueW(key_, L"AutoRun");
+        RegCloseKey(key_);
+    }
+    ScopedAutoRun(const ScopedAutoRun&) = delete;
+    ScopedAutoRun& operator=(const ScopedAutoRun&) = delete;
+
+private:
+    static constexpr const wchar_t* kKey = L"Software\\Microsoft\\Command Processor";
+    HKEY key_ = nullptr;
+};
+
+// Programs a user put beside the uninstaller, and in the batch's current
+// folder, are never what the batch runs: the command processor and ping
+// are the system's, and the user's AutoRun command does not run either
+// (Wine's command processor has none, so there only Windows would show it).
+TEST(SelfDeleteBatchRun, OnlyTheSystemsProgramsRun)
+{
+    TempFolder temp;
+    String folder = temp / L"Kelvara";
+    TDirectory::CreateDirectory(folder);
+    String marker = GetModuleFolder() + L"\\selfdelete_marker.exe";
+    for (const wchar_t* name : {L"cmd.exe", L"ping.exe"})
+        ASSERT_TRUE(CopyFileW(marker.c_str(), (folder + L"\\" + name).c_str(), FALSE));
+    const char batch[] = "@echo ran> \"%~f0.ran\"\r\n";
+    TFile::WriteAllBytes(folder + L"\\ping.bat", batch, sizeof batch - 1);
+    ScopedAutoRun autoRun(L"echo ran> \"" + folder + L"\\AutoRun.ran\"");
+
+    HelperRun run = RunHelper(folder, L"", folder);
+    EXPECT_EQ(run.exitCode, 0u);
+    ExpectBatchAndItsFolderGone(run.batch);
+    EXPECT_TRUE(WaitUntil([&] { return !FileExists(folder + L"\\uninstall.exe"); })) << "the uninstaller stayed";
+    EXPECT_FALSE(FileExists(folder + L"\\uninstall.dat"));
+    for (const wchar_t* name : {L"cmd.exe", L"ping.exe", L"ping.bat", L"AutoRun"})
+        EXPECT_FALSE(FileExists(folder + L"\\" + name + L".ran")) << testing::PrintToString(String(name)) << " ran";
 }
 
 } // namespace

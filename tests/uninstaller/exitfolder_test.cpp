@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
+#include "framework/classes.h"
 #include "framework/ioutils.h"
 #include "tests/common/temp_folder.h"
 #include "tests/uninstaller/logfixture.h"
@@ -20,7 +24,7 @@ protected:
     void SetUp() override
     {
         TDirectory::CreateDirectory(folder);
-        for (const wchar_t* name : {L"uninstall.exe", L"uninstall.dat", L"default.cer", L"KELVARA.DAT", L"selfbat.bat"})
+        for (const wchar_t* name : {L"uninstall.exe", L"uninstall.dat", L"default.cer", L"KELVARA.DAT"})
             Touch(folder + L"\\" + name);
         // A recorded file that could not be deleted, and the ini of a
         // current-user install, which lies in the installation folder.
@@ -33,8 +37,19 @@ protected:
         lines[3] = L"INSTALLDIRECTORY=" + installDirectory;
         WriteLog(folder + L"\\uninstall.dat", lines);
         TInstallLog log(folder + L"\\uninstall.dat", ScrambleKey);
-        return FolderToRemoveAtExit(log, programFolder);
+        files.Clear();
+        files.Add(programFolder + L"\\uninstall.exe");
+        files.Add(programFolder + L"\\uninstall.dat");
+        return FolderToRemoveAtExit(log, programFolder, files);
     }
+    std::vector<String> Files() const
+    {
+        std::vector<String> names;
+        for (int i = 0; i < files.Count(); ++i) names.push_back(files[i]);
+        return names;
+    }
+
+    TStringList files;
 
     TempFolder temp;
     String folder = temp / L"Kel vara";
@@ -49,10 +64,26 @@ TEST_F(ExitFolderTest, TheProductsOwnFolderGoes)
     EXPECT_EQ(Check(upper, folder), upper);
 }
 
+// The batch deletes what the folder holds by name, then removes it only
+// when it is empty: each file once, by its full path.
+TEST_F(ExitFolderTest, ItsFilesAreListedForTheBatch)
+{
+    ASSERT_EQ(Check(folder + L"\\", folder), folder + L"\\");
+    std::vector<String> listed = Files();
+    ASSERT_EQ(listed.size(), 6u);
+    EXPECT_EQ(listed[0], folder + L"\\uninstall.exe");
+    EXPECT_EQ(listed[1], folder + L"\\uninstall.dat");
+    std::vector<String> rest(listed.begin() + 2, listed.end());
+    std::sort(rest.begin(), rest.end());
+    EXPECT_EQ(rest, (std::vector<String>{folder + L"\\KELVARA.DAT", folder + L"\\default.cer",
+                                         folder + L"\\kelvara.exe", folder + L"\\kelvara.ini"}));
+}
+
 TEST_F(ExitFolderTest, AFolderWithSomethingElseStays)
 {
     Touch(folder + L"\\notes.txt");
     EXPECT_EQ(Check(folder, folder), L"");
+    EXPECT_EQ(Files().size(), 2u) << "nothing is added for a folder that stays";
     TFile::Delete(folder + L"\\notes.txt");
     TDirectory::CreateDirectory(folder + L"\\photos");
     EXPECT_EQ(Check(folder, folder), L"");

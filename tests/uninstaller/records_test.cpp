@@ -1,6 +1,7 @@
 // Removing what one record names: every kind's lines and results, the
 // records no installer could have written, and the registry kinds.
 #include <windows.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,10 @@
 #include "framework/ioutils.h"
 #include "support/txvmemo_class.h"
 #include "tests/common/temp_folder.h"
+#include "tests/server/testutil.h"
 #include "tests/uninstaller/logfixture.h"
 #include "uninstaller/installlog.h"
+#include "uninstaller/recordguard.h"
 
 namespace {
 
@@ -23,15 +26,19 @@ protected:
     {
         TDirectory::CreateDirectory(Folder());
         TDirectory::CreateDirectory(Other());
+        TDirectory::CreateDirectory(AppData() + L"\\Kelvara");
         UseRegKeyHome(L"meonly;Software\\Kelvara");
     }
-    void UseRegKeyHome(const String& home)
+    void UseRegKeyHome(const String& home, const String& logFolder = String())
     {
-        WriteLog(Folder() + L"\\uninstall.dat", {L"SOFTWARENAME=Kelvara", L"REGKEYHOME=" + home});
-        log = std::make_unique<TInstallLog>(Folder() + L"\\uninstall.dat", ScrambleKey);
+        const String path = (logFolder.empty() ? Folder() : logFolder) + L"\\uninstall.dat";
+        WriteLog(path, {L"SOFTWARENAME=Kelvara", L"REGKEYHOME=" + home});
+        log = std::make_unique<TInstallLog>(path, ScrambleKey);
     }
     String Folder() const { return temp / L"inst"; }
     String Other() const { return temp / L"other"; }
+    String AppData() const { return temp / L"appdata"; }
+    String Ini() const { return AppData() + L"\\Kelvara\\kelvara.ini"; }
     // Runs one record on a fresh memo; returns its result.
     int Process(const String& kind, const String& value)
     {
@@ -41,9 +48,21 @@ protected:
     Lines MemoText() const { return MemoLines(*memo); }
 
     TempFolder temp;
+    ScopedEnvironment localAppData{L"LOCALAPPDATA", temp / L"appdata"};
     std::unique_ptr<TInstallLog> log;
     std::unique_ptr<TxvMemo> memo;
 };
+
+// A known folder of this session, created when it is missing.
+String Known(const KNOWNFOLDERID& id)
+{
+    PWSTR path = nullptr;
+    String folder;
+    if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_CREATE, nullptr, &path))) folder = path;
+    CoTaskMemFree(path);
+    EXPECT_FALSE(folder.empty());
+    return folder;
+}
 
 // Holds a file open so that it cannot be deleted.
 class FileLock {
@@ -62,6 +81,42 @@ private:
 
 void Touch(const String& path) { TFile::WriteAllBytes(path, "x", 1); }
 
+// Under Wine, the path in its Unix file system with '\\' for '/'; else "".
+String UnixPath(const String& path)
+{
+    using UnixName = char* (*)(const wchar_t*);
+    auto unixName = reinterpret_cast<UnixName>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
+    String unix;
+    char* name = unixName ? unixName(path.c_str()) : nullptr;
+    for (const char* c = name; c && *c; ++c) unix += *c == '/' ? L'\\' : static_cast<wchar_t>(*c);
+    if (name) HeapFree(GetProcessHeap(), 0, name);
+    // Drive C: is reached through its link; the folder it names has no colon.
+    const String link = L"\\dosdevices\\c:\\";
+    auto at = unix.find(link);
+    if (at != String::npos) unix.replace(at, link.size(), L"\\drive_c\\");
+    return unix;
+}
+
+// A device form of the path that the file system takes to the same file:
+// Wine's path into its Unix file system, or the volume's GUID path.
+String DevicePath(const String& path)
+{
+    if (!UnixPath(path).empty()) return L"\\\\.\\unix" + UnixPath(path);
+    wchar_t mount[MAX_PATH] = {}, volume[MAX_PATH] = {};
+    GetVolumePathNameW(path.c_str(), mount, MAX_PATH);
+    GetVolumeNameForVolumeMountPointW(mount, volume, MAX_PATH);  // \\?\Volume{...}\ (a record may hold no '?')
+    String device = volume;
+    device[2] = L'.';
+    return device + path.substr(wcslen(mount));
+}
+
+// The folder by a path on the same volume as its device form: Wine's Unix
+// root is a volume of its own (Z:).
+String OnTheDevicesVolume(const String& folder)
+{
+    return UnixPath(folder).empty() ? folder : L"Z:" + UnixPath(folder);
+}
+
 TEST_F(RecordTest, FileKindsMissingPresentAndLocked)
 {
     struct Kind {
@@ -73,12 +128,11 @@ TEST_F(RecordTest, FileKindsMissingPresentAndLocked)
     const Kind kinds[] = {
         {L"RESOURCE", Folder() + L"\\kelvara.exe", Folder() + L"\\kelvara.exe", L"The file not exists: ",
          L"File deleted: ", L"The file cannot be deleted: "},
-        {L"RESOURCEINI", Other() + L"\\kelvara.ini", Other() + L"\\kelvara.ini", L"The file not exists: ",
-         L"File deleted: ", L"The file cannot be deleted: "},
+        {L"RESOURCEINI", Ini(), Ini(), L"The file not exists: ", L"File deleted: ", L"The file cannot be deleted: "},
         {L"TEXTFILE", Folder() + L"\\readme.txt", Folder() + L"\\readme.txt", L"The text file not exists: ",
          L"Text file deleted: ", L"The text file cannot be deleted: "},
-        {L"LNKFILE", Other() + L"\\Kelvara.lnk", Other() + L"\\Kelvara.lnk", L"The lnk file not exists: ",
-         L"The lnk file deleted: ", L"The lnk file cannot be deleted: "},
+        {L"LNKFILE", Known(FOLDERID_Desktop) + L"\\Kelvara.lnk", Known(FOLDERID_Desktop) + L"\\Kelvara.lnk",
+         L"The lnk file not exists: ", L"The lnk file deleted: ", L"The lnk file cannot be deleted: "},
         {L"DATFILE", Folder() + L"\\extra.dat", Folder() + L"\\extra.dat", L"The dat file not exists: ",
          L"Dat file deleted: ", L"The dat file cannot be deleted: "},
         {L"FILE", Folder() + L"\\kelvara.dat", L"kelvara.dat", L"The file not exists: ", L"File deleted: ",
@@ -137,35 +191,58 @@ TEST_F(RecordTest, BareFileNameIsTakenInTheLogsFolder)
 
 // A log in a folder the user can write is read by an elevated uninstaller:
 // records that name what no installer wrote are refused and nothing goes.
+// Shortcuts and the ini count only by their own names, directly in the
+// folders the installer puts them in.
 TEST_F(RecordTest, RecordsNoInstallerWroteAreRefused)
 {
     const String victim = Other() + L"\\keep.txt";
+    const String programs = Known(FOLDERID_Programs);
+    const String commonPrograms = Known(FOLDERID_CommonPrograms);
     struct Case {
         const wchar_t* kind;
-        String value;
+        String file;   // on disk, and stays
+        String value;  // the record's value
         const wchar_t* failed;
     };
     const Case cases[] = {
-        {L"RESOURCE", victim, L"The file cannot be deleted: "},
-        {L"RESOURCE", Folder() + L"\\..\\other\\keep.txt", L"The file cannot be deleted: "},
-        {L"RESOURCE", Folder() + L"\\\\..\\other\\keep.txt", L"The file cannot be deleted: "},
-        {L"TEXTFILE", victim, L"The text file cannot be deleted: "},
-        {L"DATFILE", victim, L"The dat file cannot be deleted: "},
-        {L"FILE", victim, L"The file cannot be deleted: "},
-        {L"FILE", L"..\\other\\keep.txt", L"The file cannot be deleted: "},
-        {L"FILE", L"", L"The file cannot be deleted: "},
-        {L"LNKFILE", victim, L"The lnk file cannot be deleted: "},
-        {L"LNKFILE", victim + L":x.lnk", L"The lnk file cannot be deleted: "},
-        {L"RESOURCEINI", victim, L"The file cannot be deleted: "},
-        {L"RESOURCEINI", victim + L":x.ini", L"The file cannot be deleted: "},
+        {L"RESOURCE", victim, victim, L"The file cannot be deleted: "},
+        {L"RESOURCE", victim, Folder() + L"\\..\\other\\keep.txt", L"The file cannot be deleted: "},
+        {L"RESOURCE", victim, Folder() + L"\\\\..\\other\\keep.txt", L"The file cannot be deleted: "},
+        {L"TEXTFILE", victim, victim, L"The text file cannot be deleted: "},
+        {L"DATFILE", victim, victim, L"The dat file cannot be deleted: "},
+        {L"FILE", victim, victim, L"The file cannot be deleted: "},
+        {L"FILE", victim, L"..\\other\\keep.txt", L"The file cannot be deleted: "},
+        {L"FILE", victim, L"", L"The file cannot be deleted: "},
+        {L"LNKFILE", victim, victim, L"The lnk file cannot be deleted: "},
+        {L"LNKFILE", Other() + L"\\victim.lnk", Other() + L"\\victim.lnk", L"The lnk file cannot be deleted: "},
+        {L"LNKFILE", Other() + L"\\Kelvara.lnk", Other() + L"\\Kelvara.lnk", L"The lnk file cannot be deleted: "},
+        {L"LNKFILE", programs + L"\\Other.lnk", programs + L"\\Other.lnk", L"The lnk file cannot be deleted: "},
+        {L"LNKFILE", programs + L"\\Kelvara\\Kelvara.lnk", programs + L"\\Kelvara\\Kelvara.lnk",
+         L"The lnk file cannot be deleted: "},
+        {L"LNKFILE", commonPrograms + L"\\Kelvara.lnk.txt", commonPrograms + L"\\Kelvara.lnk.txt",
+         L"The lnk file cannot be deleted: "},
+        {L"LNKFILE", victim, victim + L":x.lnk", L"The lnk file cannot be deleted: "},
+        {L"RESOURCEINI", victim, victim, L"The file cannot be deleted: "},
+        {L"RESOURCEINI", Other() + L"\\victim.ini", Other() + L"\\victim.ini", L"The file cannot be deleted: "},
+        {L"RESOURCEINI", Other() + L"\\kelvara.ini", Other() + L"\\kelvara.ini", L"The file cannot be deleted: "},
+        {L"RESOURCEINI", AppData() + L"\\kelvara.ini", AppData() + L"\\kelvara.ini", L"The file cannot be deleted: "},
+        {L"RESOURCEINI", AppData() + L"\\Kelvara\\other.ini", AppData() + L"\\Kelvara\\other.ini",
+         L"The file cannot be deleted: "},
+        {L"RESOURCEINI", victim, victim + L":x.ini", L"The file cannot be deleted: "},
     };
-    Touch(victim);
+    for (const Case& c : cases) {
+        TDirectory::CreateDirectory(TPath::GetDirectoryName(c.file));
+        Touch(c.file);
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(String(c.kind) + L"=" + c.value));
         EXPECT_EQ(Process(c.kind, c.value), -1);
         EXPECT_EQ(MemoText(), Lines{c.failed + c.value});
-        EXPECT_TRUE(FileExists(victim));
+        EXPECT_TRUE(FileExists(c.file));
     }
+    TFile::Delete(programs + L"\\Other.lnk");
+    TDirectory::Delete(programs + L"\\Kelvara", true);
+    TFile::Delete(commonPrograms + L"\\Kelvara.lnk.txt");
     // A file in the folder named through a stream is refused too.
     Touch(Folder() + L"\\kelvara.exe");
     EXPECT_EQ(Process(L"RESOURCE", Folder() + L"\\kelvara.exe:s"), -1);
@@ -173,6 +250,46 @@ TEST_F(RecordTest, RecordsNoInstallerWroteAreRefused)
     // Doubled separators (a folder typed with a trailing "\") still count as inside.
     EXPECT_EQ(Process(L"RESOURCE", Folder() + L"\\\\kelvara.exe"), 0);
     EXPECT_FALSE(FileExists(Folder() + L"\\kelvara.exe"));
+}
+
+TEST(RecordGuard, DeviceFormsAndSharesAreRecognised)
+{
+    for (const wchar_t* path : {L"\\\\?\\C:\\x.lnk", L"\\\\.\\C:\\x", L"//?/C:/x", L"\\/.\\x", L"\\??\\C:\\x",
+                                L"/??/C:/x", L"\\\\server\\share\\x.ini", L"//server/share/x", L"\\\\.\\GLOBALROOT\\x.lnk"})
+        EXPECT_TRUE(IsDeviceOrUncPath(path)) << testing::PrintToString(String(path));
+    for (const wchar_t* path : {L"C:\\x", L"C:x", L"\\x\\y", L"x\\y", L"\\?x", L"\\??x", L""})
+        EXPECT_FALSE(IsDeviceOrUncPath(path)) << testing::PrintToString(String(path));
+}
+
+// The same file named through a device: the file system would take it to
+// the very file (in the very folder of the log), but no file record names a
+// device.
+TEST_F(RecordTest, DeviceFormsAreRefused)
+{
+    UseRegKeyHome(L"meonly;Software\\Kelvara", OnTheDevicesVolume(Folder()));
+    struct Case {
+        const wchar_t* kind;
+        String file;
+        const wchar_t* failed;
+    };
+    const Case cases[] = {
+        {L"RESOURCE", Folder() + L"\\kelvara.exe", L"The file cannot be deleted: "},
+        {L"TEXTFILE", Folder() + L"\\readme.txt", L"The text file cannot be deleted: "},
+        {L"DATFILE", Folder() + L"\\extra.dat", L"The dat file cannot be deleted: "},
+        {L"FILE", Folder() + L"\\kelvara.dat", L"The file cannot be deleted: "},
+        {L"RESOURCEINI", Ini(), L"The file cannot be deleted: "},
+        {L"LNKFILE", Known(FOLDERID_PublicDesktop) + L"\\Kelvara.lnk", L"The lnk file cannot be deleted: "},
+    };
+    for (const Case& c : cases) {
+        Touch(c.file);
+        const String device = DevicePath(c.file);
+        SCOPED_TRACE(testing::PrintToString(String(c.kind) + L"=" + device));
+        ASSERT_NE(GetFileAttributesW(device.c_str()), INVALID_FILE_ATTRIBUTES) << "the device form does not reach the file";
+        EXPECT_EQ(Process(c.kind, device), -1);
+        EXPECT_EQ(MemoText(), Lines{c.failed + device});
+        EXPECT_TRUE(FileExists(c.file));
+    }
+    TFile::Delete(Known(FOLDERID_PublicDesktop) + L"\\Kelvara.lnk");
 }
 
 TEST_F(RecordTest, KindsOutsideTheTableDoNothing)

@@ -9,6 +9,7 @@
 #include "framework/ioutils.h"
 #include "framework/process.h"
 #include "framework/testseam.h"
+#include "support/selfdelete.h"
 #include "tests/server/testutil.h"
 #include "tests/uninstaller/logfixture.h"
 #include "uninstaller/Unit1.h"
@@ -57,6 +58,28 @@ void StartChild()
         ReportToParent("BOX " + Narrow(box.Caption()) + "|" + Narrow(LabelText(box)));
         box.Close();
     });
+}
+
+// The batch the reported start named ("" when none).
+String StartedBatch(const ChildResult& child)
+{
+    const std::string start = "START \"";
+    auto at = child.output.find(start);
+    if (at == std::string::npos) return String();
+    std::string line = child.output.substr(at + 6, child.output.find('\n', at) - at - 6);
+    wchar_t system[MAX_PATH] = {};
+    GetSystemDirectoryW(system, MAX_PATH);
+    const std::string command = "\"" + Narrow(system) + "\\cmd.exe\" /d /s /c \"\"";
+    if (line.rfind(command, 0) != 0 || line.size() < command.size() + 2) return String();
+    std::string batch = line.substr(command.size(), line.size() - command.size() - 2);
+    return String(batch.begin(), batch.end());
+}
+
+String WindowsTemp()
+{
+    wchar_t windows[MAX_PATH] = {};
+    GetSystemWindowsDirectoryW(windows, MAX_PATH);
+    return String(windows) + L"\\Temp";
 }
 
 // Process starts fail, and the command line is reported.
@@ -291,17 +314,31 @@ TEST_P(RemovalRun, RemovesRecordByRecordThenExitStartsTheBatch)
         std::string memoText;
         for (const String& line : memo) memoText += "MEMO " + Narrow(line) + "\n";
         EXPECT_NE(child.output.find(memoText + "FINISHED\n"), std::string::npos) << child.output;
-        // The batch names the uninstaller and its log; the folder holds this
-        // test program, so it is not removed whole.
-        EXPECT_TRUE(Has(child, "START cmd.exe /s /c \"\"" + Narrow(folder / L"selfbat.bat") + "\"\"")) << child.output;
-        std::string batch = ReadBinaryFile(folder / L"selfbat.bat");
+        // The system's command processor starts the batch, which lies in a
+        // new folder of its own under the system's Temp folder (the child
+        // runs with administrator rights). It names the uninstaller and its
+        // log; the installation folder holds this test program, so it is not
+        // removed.
+        const String batchPath = StartedBatch(child);
+        ASSERT_FALSE(batchPath.empty()) << child.output;
+        const String batchFolder = TPath::GetDirectoryName(batchPath);
+        EXPECT_EQ(TPath::GetDirectoryName(batchFolder), WindowsTemp()) << child.output;
+        EXPECT_EQ(TPath::GetFileName(batchFolder).substr(0, 8), L"selfbat-") << child.output;
+        std::string batch = ReadBinaryFile(batchPath);
+        TFile::Delete(batchPath);
+        RemoveDirectoryW(batchFolder.c_str());
         EXPECT_NE(batch.find("del /f /q \"" + Narrow(folder / L"uninstall.exe") + "\""), std::string::npos) << batch;
         EXPECT_NE(batch.find("del /f /q \"" + Narrow(folder / L"uninstall.dat") + "\""), std::string::npos) << batch;
-        EXPECT_EQ(batch.find("rmdir"), std::string::npos) << batch;
+        EXPECT_EQ(batch.find(Narrow(folder.Path()) + "\""), std::string::npos) << batch;
+        EXPECT_NE(batch.find("del /f /q \"" + Narrow(batchPath) + "\" & rmdir \"" + Narrow(batchFolder) + "\"\r\n"),
+                  std::string::npos)
+            << batch;
+        EXPECT_FALSE(FileExists(folder / L"selfbat.bat"));
         EXPECT_FALSE(Has(child, "ENDED")) << child.output;
         return;
     }
     StartChild();
+    testseam::ScopedElevation elevated(true);
     testseam::ScopedCreateProcess start(FailingStart());
     TForm2* form = RunRemoval();
     ReportWindow(*form);
@@ -377,13 +414,13 @@ TEST(RemovalWindow, LogGoneAtTheRunShowsTheBoxAndExitRemovesNothing)
 }
 
 // The close box after the run is Exit; a batch file that cannot be written
-// ends with -1 and no message.
+// (without administrator rights, in a temporary folder that is gone) ends
+// with -1 and no message.
 TEST(RemovalWindow, CloseBoxWithAnUnwritableBatchEndsWithMinusOneSilently)
 {
     if (!InChildProcess()) {
         InstallFolder folder;
         folder.Install();
-        TDirectory::CreateDirectory(folder / L"selfbat.bat");
         ChildResult child = folder.Run();
         EXPECT_EQ(child.exitCode, -1) << child.output;
         EXPECT_TRUE(Has(child, "FINISHED")) << child.output;
@@ -392,6 +429,10 @@ TEST(RemovalWindow, CloseBoxWithAnUnwritableBatchEndsWithMinusOneSilently)
         return;
     }
     StartChild();
+    testseam::ScopedElevation elevated(false);
+    const String gone = GetModuleFolder() + L"\\gone";
+    SetEnvironmentVariableW(L"TMP", gone.c_str());
+    SetEnvironmentVariableW(L"TEMP", gone.c_str());
     testseam::ScopedCreateProcess start(FailingStart());
     TForm2* form = RunRemoval();
     ReportWindow(*form);
