@@ -35,4 +35,6 @@ FARPROC WINAPI LoadDelayedFromSystemFolder(unsigned notification, PDelayLoadInfo
 
 }  // namespace
 
-extern "C" PfnDliHook __pfnDliNotifyHook2 = LoadDelayedFromSystemFolder;
+extern "C" {
+PfnDliHook __pfnDliNotifyHook2 = LoadDelayedFromSystemFolder;
+}

@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <utility>
+
 #include "framework/environment.h"
 #include "framework/ioutils.h"
 #include "support/xorfile.h"
@@ -133,6 +135,22 @@ std::vector<String> ShortcutFolders()
                                     &FOLDERID_CommonPrograms}) {
         String folder = KnownFolderPath(*id);
         if (!folder.empty()) folders.push_back(folder);
+    }
+    // The installer names these folders from the environment; where a folder
+    // is redirected the two differ, and its own shortcuts must still go.
+    const std::pair<const wchar_t*, const wchar_t*> fromEnvironment[] = {
+        {L"USERPROFILE", L"Desktop"},
+        {L"PUBLIC", L"Desktop"},
+        {L"APPDATA", L"Microsoft\\Windows\\Start Menu\\Programs"},
+        {L"ALLUSERSPROFILE", L"Microsoft\\Windows\\Start Menu\\Programs"},
+    };
+    for (const auto& [variable, below] : fromEnvironment) {
+        String base = GetEnvironmentValue(variable);
+        if (base.empty() || IsDeviceOrUncPath(base) || TPath::GetPathRoot(base).empty()) continue;
+        try {
+            folders.push_back(TPath::DropTrailingSeparators(TPath::GetFullPath(TPath::Combine(base, below))));
+        } catch (const Exception&) {
+        }
     }
     return folders;
 }

@@ -87,7 +87,9 @@ TEST(UninstallerMsgBox, TheWholeTextShowsAboveTheButtons) {
         const BoxView view = LookAtBox(c.call);
         const bool fitted = ExpectWholeTextAboveButtons(view, Part(c));
         // The question takes two lines, which clear the buttons at its size.
-        if (c.what == cases.front().what) EXPECT_TRUE(fitted);
+        if (c.what == cases.front().what) {
+            EXPECT_TRUE(fitted);
+        }
     }
 }
 

@@ -85,7 +85,7 @@ void Touch(const String& path) { TFile::WriteAllBytes(path, "x", 1); }
 String UnixPath(const String& path)
 {
     using UnixName = char* (*)(const wchar_t*);
-    auto unixName = reinterpret_cast<UnixName>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
+    auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
     String unix;
     char* name = unixName ? unixName(path.c_str()) : nullptr;
     for (const char* c = name; c && *c; ++c) unix += *c == '/' ? L'\\' : static_cast<wchar_t>(*c);
@@ -252,10 +252,35 @@ TEST_F(RecordTest, RecordsNoInstallerWroteAreRefused)
     EXPECT_FALSE(FileExists(Folder() + L"\\kelvara.exe"));
 }
 
+// The installer names its shortcut folders from the environment; where they
+// differ from the shell's (a redirected desktop), its shortcuts still go, and
+// only they.
+TEST_F(RecordTest, ShortcutsInTheInstallersFoldersGo)
+{
+    const String profile = temp / L"profile";
+    const String appData = temp / L"roaming";
+    ScopedEnvironment userProfile{L"USERPROFILE", profile};
+    ScopedEnvironment roaming{L"APPDATA", appData};
+    const String desktop = profile + L"\\Desktop";
+    const String programs = appData + L"\\Microsoft\\Windows\\Start Menu\\Programs";
+    TDirectory::CreateDirectory(desktop);
+    TDirectory::CreateDirectory(programs);
+    for (const String& path : {desktop + L"\\Kelvara.lnk", programs + L"\\Uninstall Kelvara.lnk"}) {
+        SCOPED_TRACE(testing::PrintToString(path));
+        Touch(path);
+        EXPECT_EQ(Process(L"LNKFILE", path), 0);
+        EXPECT_EQ(MemoText(), Lines{L"The lnk file deleted: " + path});
+        EXPECT_FALSE(FileExists(path));
+    }
+    Touch(desktop + L"\\victim.lnk");
+    EXPECT_EQ(Process(L"LNKFILE", desktop + L"\\victim.lnk"), -1);
+    EXPECT_TRUE(FileExists(desktop + L"\\victim.lnk"));
+}
+
 TEST(RecordGuard, DeviceFormsAndSharesAreRecognised)
 {
-    for (const wchar_t* path : {L"\\\\?\\C:\\x.lnk", L"\\\\.\\C:\\x", L"//?/C:/x", L"\\/.\\x", L"\\??\\C:\\x",
-                                L"/??/C:/x", L"\\\\server\\share\\x.ini", L"//server/share/x", L"\\\\.\\GLOBALROOT\\x.lnk"})
+    for (const wchar_t* path : {L"\\\\?\\C:\\x.lnk", L"\\\\.\\C:\\x", L"//?/C:/x", L"\\/.\\x", L"\\?\?\\C:\\x",
+                                L"/?\?/C:/x", L"\\\\server\\share\\x.ini", L"//server/share/x", L"\\\\.\\GLOBALROOT\\x.lnk"})
         EXPECT_TRUE(IsDeviceOrUncPath(path)) << testing::PrintToString(String(path));
     for (const wchar_t* path : {L"C:\\x", L"C:x", L"\\x\\y", L"x\\y", L"\\?x", L"\\??x", L""})
         EXPECT_FALSE(IsDeviceOrUncPath(path)) << testing::PrintToString(String(path));
