@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "framework/ioutils.h"
+#include "framework/ntfile.h"
 #include "installer/foldertrust.h"
 
 namespace {
@@ -45,18 +46,11 @@ bool Trusted(HANDLE folder, const String& path) {
 
 // name inside the folder behind folder; created, or truncated when it exists.
 HANDLE CreateIn(HANDLE folder, const String& name, DWORD& error) {
-    UNICODE_STRING text;
-    text.Buffer = const_cast<wchar_t*>(name.c_str());
-    text.Length = text.MaximumLength = static_cast<USHORT>(name.size() * sizeof(wchar_t));
-    OBJECT_ATTRIBUTES attributes;
-    InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, folder, nullptr);
-    IO_STATUS_BLOCK io{};
-    HANDLE file = nullptr;
-    const NTSTATUS status = NtCreateFile(&file, GENERIC_WRITE | SYNCHRONIZE, &attributes, &io, nullptr,
-                                         FILE_ATTRIBUTE_NORMAL, FILE_SHARE_READ, FILE_OVERWRITE_IF,
-                                         FILE_NON_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+    HANDLE file = INVALID_HANDLE_VALUE;
+    const NTSTATUS status = CreateInFolder(folder, name, GENERIC_WRITE | SYNCHRONIZE, FILE_SHARE_READ, FILE_OVERWRITE_IF,
+                                           FILE_NON_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT, file);
     error = status < 0 ? RtlNtStatusToDosError(status) : ERROR_SUCCESS;
-    return status < 0 ? INVALID_HANDLE_VALUE : file;
+    return file;
 }
 
 }  // namespace

@@ -22,10 +22,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
             Application->CreateForm(Form1);
         }
         Application->Run();
-    } catch (const Exception& e) {
-        Application->ShowException(e);
     } catch (...) {
-        Application->ShowException(Exception(L""));
+        Application->HandleException();
     }
     return 0;
 }

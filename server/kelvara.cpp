@@ -21,10 +21,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         TForm1* mainForm = nullptr;
         Application->CreateForm(mainForm);
         Application->Run();
-    } catch (const Exception& e) {
-        Application->ShowException(e);
     } catch (...) {
-        Application->ShowException(Exception(L""));
+        Application->HandleException();
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/ntfile.h"
 #include "sftpkit/sftp_status.h"
 
 // Positioned reads and writes through ntdll itself: ReadFile and WriteFile
@@ -118,17 +119,10 @@ bool PathStillLeadsTo(const std::wstring& path, DWORD flags, HANDLE h) {
 int OpenRelative(HANDLE folder, const std::wstring& name, ACCESS_MASK access, ULONG disposition, ULONG options,
                  WinHandle& out) {
     out.Reset();
-    UNICODE_STRING text;
-    text.Buffer = const_cast<wchar_t*>(name.c_str());
-    text.Length = text.MaximumLength = static_cast<USHORT>(name.size() * sizeof(wchar_t));
-    OBJECT_ATTRIBUTES attributes;
-    InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, folder, nullptr);
-    IO_STATUS_BLOCK io{};
     HANDLE h = nullptr;
     // Synchronous, as CreateFileW without FILE_FLAG_OVERLAPPED would open it.
-    NTSTATUS status = NtCreateFile(&h, access | SYNCHRONIZE | FILE_READ_ATTRIBUTES, &attributes, &io, nullptr,
-                                   FILE_ATTRIBUTE_NORMAL, kShareAll, disposition,
-                                   options | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+    NTSTATUS status = CreateInFolder(folder, name, access | SYNCHRONIZE | FILE_READ_ATTRIBUTES, kShareAll, disposition,
+                                     options | FILE_SYNCHRONOUS_IO_NONALERT, h);
     if (status < 0) return StatusFromNtStatus(status);
     out = WinHandle(h);
     return SftpStatusOk;

@@ -22,10 +22,8 @@ int RunUninstaller()
             Application->CreateForm(confirmation);
         }
         Application->Run();
-    } catch (const Exception& e) {
-        Application->ShowException(e);
     } catch (...) {
-        Application->ShowException(Exception(L""));
+        Application->HandleException();
     }
     return 0;
 }
