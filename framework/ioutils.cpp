@@ -92,6 +92,23 @@ DWORD FollowedAttributes(const String& path)
 
 } // namespace
 
+bool WriteWhole(HANDLE file, const void* data, std::size_t size)
+{
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+        DWORD written = 0;
+        if (!WriteFile(file, bytes, chunk, &written, nullptr)) return false;
+        if (written == 0) {
+            SetLastError(ERROR_WRITE_FAULT);
+            return false;
+        }
+        bytes += written;
+        size -= written;
+    }
+    return true;
+}
+
 bool FileExists(const String& fileName)
 {
     DWORD attributes = FollowedAttributes(fileName);
@@ -248,15 +265,7 @@ void TFile::WriteAllBytes(const String& path, const void* data, std::size_t size
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) RaiseLastError(L"Cannot create file", path);
-    const char* bytes = static_cast<const char*>(data);
-    bool ok = true;
-    while (ok && size > 0) {
-        DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
-        DWORD written = 0;
-        ok = WriteFile(file, bytes, chunk, &written, nullptr) && written == chunk;
-        bytes += chunk;
-        size -= chunk;
-    }
+    const bool ok = WriteWhole(file, data, size);
     DWORD code = GetLastError();
     CloseHandle(file);
     if (!ok) {

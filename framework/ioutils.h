@@ -27,6 +27,10 @@ public:
 bool FileExists(const String& fileName);
 bool DirectoryExists(const String& directory);
 
+// Writes all size bytes to an open file, in as many calls as it takes; false
+// (GetLastError says why) when a write fails or writes nothing.
+bool WriteWhole(HANDLE file, const void* data, std::size_t size);
+
 // 'C:' for 'C:\dir\file', '\\server\share' for a network path, empty otherwise.
 String ExtractFileDrive(const String& path);
 

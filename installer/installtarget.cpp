@@ -4,8 +4,6 @@
 
 #include <winternl.h>
 
-#include <algorithm>
-
 #include "framework/ioutils.h"
 #include "framework/ntfile.h"
 #include "installer/foldertrust.h"
@@ -75,14 +73,6 @@ void SaveToInstallFolder(const String& folder, bool allUsers, const String& name
     DWORD error = ERROR_SUCCESS;
     Handle file(CreateIn(handle.Get(), name, error));
     if (!file.Valid()) CannotCreate(path, SystemErrorText(error));
-    const std::uint8_t* bytes = data.Memory();
-    std::int64_t left = data.Size();
-    while (left > 0) {
-        const DWORD chunk = static_cast<DWORD>(std::min<std::int64_t>(left, 1 << 20));
-        DWORD written = 0;
-        if (!WriteFile(file.Get(), bytes, chunk, &written, nullptr) || written == 0)
-            throw EWriteError(L"Cannot write file \"" + path + L"\". " + SystemErrorText(GetLastError()));
-        bytes += written;
-        left -= written;
-    }
+    if (!WriteWhole(file.Get(), data.Memory(), static_cast<std::size_t>(data.Size())))
+        throw EWriteError(L"Cannot write file \"" + path + L"\". " + SystemErrorText(GetLastError()));
 }

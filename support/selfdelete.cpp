@@ -4,7 +4,6 @@
 #include <objbase.h>
 #include <sddl.h>
 
-#include <algorithm>
 #include <vector>
 
 #include "framework/ioutils.h"
@@ -75,18 +74,6 @@ String RandomName()
 [[noreturn]] void CannotCreate(const String& what, const String& path, DWORD error)
 {
     throw EFCreateError(L"Cannot create " + what + L" \"" + path + L"\". Error " + std::to_wstring(error));
-}
-
-bool WriteAll(HANDLE file, const std::string& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        DWORD written = 0;
-        DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1 << 20));
-        if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr) || written == 0) return false;
-        done += written;
-    }
-    return true;
 }
 
 } // namespace
@@ -183,7 +170,7 @@ void WriteNewBatch(const String& batchPath, const std::string& bytes, bool prote
         RemoveDirectoryW(folder.c_str());
         CannotCreate(L"file", batchPath, error);
     }
-    bool written = WriteAll(file, bytes);
+    bool written = WriteWhole(file, bytes.data(), bytes.size());
     error = GetLastError();
     CloseHandle(file);
     if (!written) {
