@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <utility>
 
 #include "framework/sysutils.h"
 
@@ -57,21 +58,20 @@ void SetDesktopShellExecute(DesktopShellExecuteFn fn);
 // What ProcessIsElevated answers: 1 elevated, 0 not, -1 the real token.
 void SetElevated(int elevated);
 
-// Restores the real function when it goes out of scope.
-class ScopedShellExecute {
+// Puts fn in place of the real function while it lives, then restores the
+// real one.
+template <class Fn, void (*Set)(Fn)>
+class ScopedOverride {
 public:
-    explicit ScopedShellExecute(ShellExecuteFn fn) { SetShellExecute(std::move(fn)); }
-    ~ScopedShellExecute() { SetShellExecute(nullptr); }
-    ScopedShellExecute(const ScopedShellExecute&) = delete;
-    ScopedShellExecute& operator=(const ScopedShellExecute&) = delete;
+    explicit ScopedOverride(Fn fn) { Set(std::move(fn)); }
+    ~ScopedOverride() { Set(nullptr); }
+    ScopedOverride(const ScopedOverride&) = delete;
+    ScopedOverride& operator=(const ScopedOverride&) = delete;
 };
-class ScopedDesktopShellExecute {
-public:
-    explicit ScopedDesktopShellExecute(DesktopShellExecuteFn fn) { SetDesktopShellExecute(std::move(fn)); }
-    ~ScopedDesktopShellExecute() { SetDesktopShellExecute(nullptr); }
-    ScopedDesktopShellExecute(const ScopedDesktopShellExecute&) = delete;
-    ScopedDesktopShellExecute& operator=(const ScopedDesktopShellExecute&) = delete;
-};
+using ScopedShellExecute = ScopedOverride<ShellExecuteFn, SetShellExecute>;
+using ScopedDesktopShellExecute = ScopedOverride<DesktopShellExecuteFn, SetDesktopShellExecute>;
+using ScopedCreateProcess = ScopedOverride<CreateProcessFn, SetCreateProcess>;
+
 class ScopedElevation {
 public:
     explicit ScopedElevation(bool elevated) { SetElevated(elevated ? 1 : 0); }
@@ -79,26 +79,13 @@ public:
     ScopedElevation(const ScopedElevation&) = delete;
     ScopedElevation& operator=(const ScopedElevation&) = delete;
 };
-class ScopedCreateProcess {
-public:
-    explicit ScopedCreateProcess(CreateProcessFn fn) { SetCreateProcess(std::move(fn)); }
-    ~ScopedCreateProcess() { SetCreateProcess(nullptr); }
-    ScopedCreateProcess(const ScopedCreateProcess&) = delete;
-    ScopedCreateProcess& operator=(const ScopedCreateProcess&) = delete;
-};
 
 // A path's own attributes, as Windows reports a link without following it
 // (empty function: the real GetFileAttributesW). Wine makes no Windows links:
 // a test stands in for what Windows reports for one.
 using FileAttributesFn = std::function<DWORD(LPCWSTR path)>;
 void SetFileAttributesQuery(FileAttributesFn fn);
-class ScopedFileAttributesQuery {
-public:
-    explicit ScopedFileAttributesQuery(FileAttributesFn fn) { SetFileAttributesQuery(std::move(fn)); }
-    ~ScopedFileAttributesQuery() { SetFileAttributesQuery(nullptr); }
-    ScopedFileAttributesQuery(const ScopedFileAttributesQuery&) = delete;
-    ScopedFileAttributesQuery& operator=(const ScopedFileAttributesQuery&) = delete;
-};
+using ScopedFileAttributesQuery = ScopedOverride<FileAttributesFn, SetFileAttributesQuery>;
 
 // Acting like a person.
 void PressCloseBox(TForm& form);            // the window's close button (WM_SYSCOMMAND SC_CLOSE)

@@ -64,8 +64,7 @@ bool HoldsOnly(const String& folder, const std::vector<String>& names, std::vect
     do {
         String name = entry.cFileName;
         if (name == L"." || name == L"..") continue;
-        bool known = false;
-        for (const String& allowed : names) known = known || SameNameIgnoringCase(name, allowed);
+        const bool known = AnyIgnoringCase(name, names);
         bool plainFile = !(entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
         only = known && plainFile;
         found.push_back(name);

@@ -48,13 +48,6 @@ bool FullPlainPath(const String& value, const String& base, String& full)
     return !IsDeviceOrUncPath(full) && full.find(L':', 2) == String::npos && !TPath::IsRootPath(full);
 }
 
-bool AnyIgnoringCase(const String& text, const std::vector<String>& candidates)
-{
-    for (const String& candidate : candidates)
-        if (SameNameIgnoringCase(text, candidate)) return true;
-    return false;
-}
-
 std::vector<String> KeyParts(const String& path)
 {
     std::vector<String> parts;
@@ -97,6 +90,13 @@ bool FileInFolder(const String& value, const String& base, const String& folder,
     if (!SameFolder(TPath::GetDirectoryName(candidate), folder)) return false;
     full = candidate;
     return true;
+}
+
+bool AnyIgnoringCase(const String& text, const std::vector<String>& candidates)
+{
+    for (const String& candidate : candidates)
+        if (SameNameIgnoringCase(text, candidate)) return true;
+    return false;
 }
 
 bool FileInPlace(const String& value, const std::vector<String>& names, const std::vector<String>& folders,

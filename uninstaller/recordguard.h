@@ -18,6 +18,9 @@ bool SameFolder(const String& a, const String& b);
 // folder, a stream name, a path Windows cannot hold).
 bool FileInFolder(const String& value, const String& base, const String& folder, String& full);
 
+// Whether text is one of candidates, letter case ignored.
+bool AnyIgnoringCase(const String& text, const std::vector<String>& candidates);
+
 // The record's file as a full path when its name is one of names and it
 // lies directly in one of folders (both compared as text, letter case
 // ignored); a relative value is taken against base. False for anything else.
