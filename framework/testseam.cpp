@@ -15,6 +15,7 @@ struct State {
     ShellExecuteFn shellExecute;
     CreateProcessFn createProcess;
     FileAttributesFn fileAttributes;
+    KnownFolderFn knownFolder;
     DesktopShellExecuteFn desktopShellExecute;
     int elevated = -1;
     int modalForms = 0;
@@ -78,6 +79,8 @@ const ShellExecuteFn& ShellExecuteOverride() { return state().shellExecute; }
 const CreateProcessFn& CreateProcessOverride() { return state().createProcess; }
 void SetFileAttributesQuery(FileAttributesFn fn) { state().fileAttributes = std::move(fn); }
 const FileAttributesFn& FileAttributesOverride() { return state().fileAttributes; }
+void SetKnownFolderQuery(KnownFolderFn fn) { state().knownFolder = std::move(fn); }
+const KnownFolderFn& KnownFolderOverride() { return state().knownFolder; }
 void SetDesktopShellExecute(DesktopShellExecuteFn fn) { state().desktopShellExecute = std::move(fn); }
 const DesktopShellExecuteFn& DesktopShellExecuteOverride() { return state().desktopShellExecute; }
 void SetElevated(int elevated) { state().elevated = elevated; }

@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "framework/sysutils.h"
@@ -87,6 +88,12 @@ using FileAttributesFn = std::function<DWORD(LPCWSTR path)>;
 void SetFileAttributesQuery(FileAttributesFn fn);
 using ScopedFileAttributesQuery = ScopedOverride<FileAttributesFn, SetFileAttributesQuery>;
 
+// A known folder's path (KnownFolderPath; empty function, or no answer: the
+// shell's): a test's folders stand in for the person's desktop and Start menu.
+using KnownFolderFn = std::function<std::optional<String>(const GUID& id)>;
+void SetKnownFolderQuery(KnownFolderFn fn);
+using ScopedKnownFolderQuery = ScopedOverride<KnownFolderFn, SetKnownFolderQuery>;
+
 // Acting like a person.
 void PressCloseBox(TForm& form);            // the window's close button (WM_SYSCOMMAND SC_CLOSE)
 void PostKey(HWND target, WORD virtualKey); // key down, char and key up, posted
@@ -100,6 +107,7 @@ void CountModalForm();
 const ShellExecuteFn& ShellExecuteOverride();
 const CreateProcessFn& CreateProcessOverride();
 const FileAttributesFn& FileAttributesOverride();
+const KnownFolderFn& KnownFolderOverride();
 const DesktopShellExecuteFn& DesktopShellExecuteOverride();
 int ElevatedOverride();
 

@@ -1,8 +1,10 @@
 #include "installer/Unit5.h"
 
 #include "installer/Unit6.h"
+#include "installer/filesinuse.h"
 #include "installer/installsettings.h"
 #include "installer/wizardpage.h"
+#include "support/msgbox.h"
 #include "support/texthelpers.h"
 
 TForm6::TForm6(TComponent* AOwner) : TForm(AOwner) {
@@ -43,7 +45,21 @@ void TForm6::FormCreate(TObject* /*Sender*/) {
                           BoolToYesNo(InstallSettings->GetCreateStartMenuShortcut()));
 }
 
-void TForm6::actionInstallExecute(TObject* /*Sender*/) { OpenNextPage<TForm7>(this); }
+void TForm6::actionInstallExecute(TObject* /*Sender*/) {
+    // A file the run cannot replace would stop it halfway, after the earlier
+    // files were overwritten: nothing is written until it is closed.
+    const String inUse = FirstFileInUse(InstallSettings->GetInstallDirectory(), ReplacedFileNames(*InstallSettings));
+    if (!inUse.empty()) {
+        auto* box = new TMsgBox();
+        box->ShowOk(InstallSettings->GetProductName(),
+                    L"The file " + inUse + L" is in use. Close " + InstallSettings->GetProductName() +
+                        L" and its help window, then press Install again.");
+        box->Release();
+        delete box;
+        return;
+    }
+    OpenNextPage<TForm7>(this);
+}
 
 void TForm6::actionBackExecute(TObject* /*Sender*/) {
     GoBack(*this, GoingBack);

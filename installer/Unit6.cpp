@@ -8,6 +8,7 @@
 #include "framework/ioutils.h"
 #include "installer/Unit7.h"
 #include "framework/process.h"
+#include "installer/earlierrecords.h"
 #include "installer/installitems.h"
 #include "installer/installsettings.h"
 #include "installer/installtarget.h"
@@ -187,8 +188,12 @@ bool TForm7::InstallItems(const String& folder, String& failure) {
     AddHeaderLines(log, folder);
     String failedKind;
     const bool performed = PerformItems(log, failedKind);
-    if (!performed)
+    if (!performed) {
         failure = L"Code:" + failedKind + L", error run installer for install " + InstallSettings->GetProductName();
+        // The log below replaces an earlier install's: what that one wrote
+        // and this run did not must stay listed for the uninstaller.
+        AddEarlierRecords(folder + L"\\" + InstallSettings->GetInstallLogFileName(), log);
+    }
     log.Add(L"FILE=" + InstallSettings->GetDatFileName());
     log.Add(RegKeyHomeLine());
     log.Add(L"DIRECTORY=" + folder);

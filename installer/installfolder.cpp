@@ -2,13 +2,11 @@
 
 #include <windows.h>
 
-#include <knownfolders.h>
-#include <shlobj.h>
-
 #include <cwctype>
 
 #include "framework/environment.h"
 #include "framework/ioutils.h"
+#include "framework/knownfolder.h"
 
 namespace {
 
@@ -36,21 +34,13 @@ String ComparableFolder(const String& path) {
     return full;
 }
 
-String KnownFolder(REFKNOWNFOLDERID id) {
-    PWSTR path = nullptr;
-    String result;
-    if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path)) && path) result = path;
-    CoTaskMemFree(path);
-    return result;
-}
-
 }  // namespace
 
 std::vector<String> SystemFolders() {
     std::vector<String> folders;
     for (REFKNOWNFOLDERID id : {FOLDERID_Windows, FOLDERID_ProgramFiles, FOLDERID_ProgramFilesX86, FOLDERID_ProgramData,
                                 FOLDERID_Profile, FOLDERID_Desktop, FOLDERID_Documents}) {
-        folders.push_back(KnownFolder(id));
+        folders.push_back(KnownFolderPath(id));
     }
     for (const wchar_t* name : {L"windir", L"SystemRoot", L"ProgramFiles", L"ProgramFiles(x86)", L"ProgramW6432",
                                 L"ProgramData", L"ALLUSERSPROFILE", L"USERPROFILE"}) {

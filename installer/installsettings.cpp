@@ -1,9 +1,21 @@
 #include "installer/installsettings.h"
 
 #include "framework/environment.h"
+#include "framework/knownfolder.h"
 #include "installer/installitems.h"
 
 TInstallSettings* InstallSettings = nullptr;
+
+namespace {
+
+// Where the shell shows the folder (Windows may have moved it away from the
+// profile); the environment's form only when the shell cannot say.
+String ShellFolder(const KNOWNFOLDERID& id, const wchar_t* variable, const wchar_t* tail) {
+    const String folder = KnownFolderPath(id);
+    return folder.empty() ? GetEnvironmentValue(variable) + tail : folder;
+}
+
+}  // namespace
 
 TInstallSettings::TInstallSettings() {
     AllUsers = false;
@@ -21,10 +33,11 @@ TInstallSettings::TInstallSettings() {
     RegistryKey = L"Software\\" + ProductName;
     RequiredSpaceMB = 35.3f;
     InstallDirectory = GetEnvironmentValue(L"ProgramFiles") + L"\\" + ProductName;
-    CommonProgramsDir = GetEnvironmentValue(L"ALLUSERSPROFILE") + L"\\Microsoft\\Windows\\Start Menu\\Programs";
-    UserProgramsDir = GetEnvironmentValue(L"APPDATA") + L"\\Microsoft\\Windows\\Start Menu\\Programs";
-    CommonDesktopDir = GetEnvironmentValue(L"PUBLIC") + L"\\Desktop";
-    UserDesktopDir = GetEnvironmentValue(L"USERPROFILE") + L"\\Desktop";
+    CommonProgramsDir =
+        ShellFolder(FOLDERID_CommonPrograms, L"ALLUSERSPROFILE", L"\\Microsoft\\Windows\\Start Menu\\Programs");
+    UserProgramsDir = ShellFolder(FOLDERID_Programs, L"APPDATA", L"\\Microsoft\\Windows\\Start Menu\\Programs");
+    CommonDesktopDir = ShellFolder(FOLDERID_PublicDesktop, L"PUBLIC", L"\\Desktop");
+    UserDesktopDir = ShellFolder(FOLDERID_Desktop, L"USERPROFILE", L"\\Desktop");
     CreateDesktopShortcut = true;
     CreateStartMenuShortcut = true;
     AgreementAccepted = false;

@@ -1,6 +1,7 @@
 #pragma once
 // The installer's one settings object: product constants, folder defaults
-// from the environment, the wizard's choices and the install items.
+// (the shortcut folders from the shell, the environment's form where it
+// cannot say), the wizard's choices and the install items.
 #include <cstdint>
 
 #include "framework/sysutils.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/ioutils.h"
+#include "framework/knownfolder.h"
 #include "support/textcompare.h"
 #include "uninstaller/installlog.h"
 #include "uninstaller/recordguard.h"

@@ -118,16 +118,6 @@ bool IsDeviceOrUncPath(const String& value)
     return twoSeparators || ntPrefix;
 }
 
-String KnownFolderPath(const KNOWNFOLDERID& id)
-{
-    PWSTR path = nullptr;
-    String folder;
-    if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path)) && path)
-        folder = TPath::DropTrailingSeparators(path);
-    CoTaskMemFree(path);
-    return folder;
-}
-
 std::vector<String> ShortcutFolders()
 {
     std::vector<String> folders;

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "framework/knownfolder.h"
 #include "framework/sysutils.h"
 
 // True when both name the same existing folder (by the file system's
@@ -31,10 +32,6 @@ bool FileInPlace(const String& value, const std::vector<String>& names, const st
 // or a UNC path: such a value can name any file or another host. File
 // records are refused on this before any file system call.
 bool IsDeviceOrUncPath(const String& value);
-
-// A known folder's path (SHGetKnownFolderPath), also of a folder that does
-// not exist yet; "" when the shell knows none.
-String KnownFolderPath(const KNOWNFOLDERID& id);
 
 // Where the installer puts its shortcuts: the desktop and the Start menu's
 // programs folder, of the current user and of all users.

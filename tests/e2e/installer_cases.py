@@ -29,8 +29,11 @@ class Install:
         self.folder = self.pf / "Kelvara"
         self.user_desktop = root / "user" / "Desktop"
         self.user_programs = root / "roaming" / "Microsoft" / "Windows" / "Start Menu" / "Programs"
-        for folder in (self.pf, self.user_desktop, self.user_programs):
-            folder.mkdir(parents=True, exist_ok=True)
+        self.public_desktop = root / "public" / "Desktop"
+        self.common_programs = root / "all" / "Microsoft" / "Windows" / "Start Menu" / "Programs"
+        self.pf.mkdir(parents=True, exist_ok=True)
+        # The shell shows the desktop and Start menu where the environment below names them.
+        world.use_shell_folders(self.user_desktop, self.user_programs, self.public_desktop, self.common_programs)
         self.variables = [f"INSTALLRUN_FOLDER={wine_path(self.folder)}", f"USERPROFILE={wine_path(root / 'user')}",
                           f"APPDATA={wine_path(root / 'roaming')}", f"PUBLIC={wine_path(root / 'public')}",
                           f"ALLUSERSPROFILE={wine_path(root / 'all')}",
@@ -152,10 +155,12 @@ def case_install_read_only(world):
 
 
 def case_install_locked(world):
-    """Reinstalling while the installed server runs: its locked program file fails the run with -1."""
+    """Reinstalling while the installed server runs: its locked program file fails the run with -1,
+    and the install log still lists everything the first install wrote."""
     setup = Install(world)
     setup.start("nodesktop nostartmenu")
     setup.wait_memo(SUCCESS)
+    first = read_record(setup.folder / "uninstall.dat")
     world.driver.ok("close", PAGE)  # refused: the page stays
     time.sleep(0.5)
     check(world.driver.ok("enabled", PAGE, "&Next") == "1", "the page closed")
@@ -172,4 +177,4 @@ def case_install_locked(world):
         time.sleep(0.2)
     check(code == -1, f"exit code {code}")
     log = read_record(setup.folder / "uninstall.dat")
-    check(log[-3] == "FILE=kelvara.dat" and not any(line.startswith("RESOURCE=") for line in log), f"log: {log}")
+    check(log == first, f"log: {log}; the first install's: {first}")

@@ -10,6 +10,7 @@ import time
 from pathlib import Path
 
 from e2elib import MAIN, check, unescape, wine_path
+from installer_cases import read_record
 
 MODE_PAGE = "Kelvara installer"
 LANGUAGE_PAGE = "Kelvara version 1.0"
@@ -31,9 +32,10 @@ class Setup:
         self.user_programs = root / "roaming" / "Microsoft" / "Windows" / "Start Menu" / "Programs"
         self.public_desktop = root / "public" / "Desktop"
         self.common_programs = root / "all" / "Microsoft" / "Windows" / "Start Menu" / "Programs"
-        for folder in (self.pf, self.local, self.user_desktop, self.user_programs, self.public_desktop,
-                       self.common_programs):
+        for folder in (self.pf, self.local):
             folder.mkdir(parents=True, exist_ok=True)
+        # The shell shows the desktop and Start menu where the environment below names them.
+        world.use_shell_folders(self.user_desktop, self.user_programs, self.public_desktop, self.common_programs)
         self.variables = [f"ProgramFiles={wine_path(self.pf)}", f"LOCALAPPDATA={wine_path(self.local)}",
                           f"USERPROFILE={wine_path(root / 'user')}", f"APPDATA={wine_path(root / 'roaming')}",
                           f"PUBLIC={wine_path(root / 'public')}", f"ALLUSERSPROFILE={wine_path(root / 'all')}"]
@@ -194,8 +196,8 @@ def case_wizard_all_users(world):
     """Page 1 starts the installer again with "//allusers"; it carries on at page 2.
     Wine mostly gives the elevated copy its own ProgramFiles (the prefix's
     Program Files) but now and then passes ours on; the folder page must show
-    one of the two, and the install lands there. The other folders come from
-    the environment."""
+    one of the two, and the install lands there. The shortcut folders are
+    the shell's, which the test has made folders of its own."""
     world.draw_frames()
     setup = Setup(world)
     setup.start()
@@ -218,6 +220,60 @@ def case_wizard_all_users(world):
     world.driver.ok("spawn", wine_path(folder / "kelvara.exe"), wine_path(folder))
     world.driver.ok("wait", MAIN, 60000, timeout=90)
     serve_and_transfer(world)
+
+
+def to_summary_again(setup):
+    """A second current-user install into the existing folder, up to page 6."""
+    setup.start()
+    setup.page(MODE_PAGE, "Install for &me only")
+    setup.click(MODE_PAGE, "Install for &me only")
+    setup.through_to_folder_page(False)
+    setup.click(SETUP, "&Next")
+    setup.page(PRODUCT, "Yes")  # the folder already exists
+    setup.click(PRODUCT, "Yes")
+    setup.page(SETUP, SHORTCUTS)
+    setup.click(SETUP, "&Next")
+    setup.page(SETUP, "&Install")
+
+
+def case_reinstall_while_serving(world):
+    """Installing again while the installed server runs: Install on the summary page names the
+    program in a box and writes nothing, the page stays; once the server is closed, Install
+    again installs."""
+    world.draw_frames()
+    setup = Setup(world)
+    setup.start()
+    install_with_defaults(world.driver, launch=True)
+    check(world.exit_code() == 0, "the first installer's exit code")
+    world.driver.ok("wait", MAIN, 60000, timeout=90)
+    folder = setup.local / "Kelvara"
+    records = ("kelvara.exe", "uninstall.dat", "kelvara.dat")
+    before = {name: ((folder / name).read_bytes(), (folder / name).stat().st_mtime_ns) for name in records}
+
+    to_summary_again(setup)
+    setup.click(SETUP, "&Install")
+    setup.page(PRODUCT, "&Ok")
+    box = unescape(world.driver.ok("list", PRODUCT))
+    check(f"The file {wine_path(folder)}\\kelvara.exe is in use." in box, f"the box: {box}")
+    time.sleep(0.5)
+    print(f"screenshot: {world.screenshot(PRODUCT, 'reinstall-in-use-box')}")
+    setup.click(PRODUCT, "&Ok")
+    setup.page(SETUP, "&Install")  # the summary page stays
+    after = {name: ((folder / name).read_bytes(), (folder / name).stat().st_mtime_ns) for name in records}
+    check(after == before, "the program or the records changed")
+
+    world.driver.ok("close", MAIN)
+    world.driver.ok("gone", MAIN, 30000, timeout=60)
+    setup.click(SETUP, "&Install")
+    end = time.time() + 120
+    while world.driver("enabled", SETUP, "&Next") != "ok 1" or \
+            not world.driver("enabled", SETUP, "&Install").startswith("error"):
+        check(time.time() < end, "the install run did not finish")
+        time.sleep(0.2)
+    log = [line.split("=", 1)[0] for line in read_record(folder / "uninstall.dat")]
+    check(log.count("RESOURCE") == 3 and log.count("LNKFILE") == 3, f"install log: {log}")
+    check((folder / "kelvara.exe").read_bytes() == (world.build / "installer_payload" / "kelvara.exe").read_bytes(),
+          "the program was not installed again")
 
 
 HEADLESS = Path(__file__).resolve().parents[2] / "scripts" / "install-headless.py"

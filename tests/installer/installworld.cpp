@@ -5,8 +5,11 @@
 #include "framework/classes.h"
 #include "framework/ioutils.h"
 #include "support/xorfile.h"
+#include "tests/common/shell_folders.h"
 
-InstallWorld::InstallWorld() : previous_(InstallSettings) {
+InstallWorld::InstallWorld()
+    : shellFolders_(AnswerShellFolders({UserDesktop(), UserPrograms(), CommonDesktop(), CommonPrograms()})),
+      previous_(InstallSettings) {
     auto set = [this](const wchar_t* name, const String& value) {
         environment_.push_back(std::make_unique<ScopedEnvironment>(name, value));
     };

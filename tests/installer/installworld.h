@@ -1,11 +1,13 @@
 #pragma once
 // A settings object whose folders all lie in one temporary folder, made
-// current as InstallSettings for the life of the object.
+// current as InstallSettings for the life of the object. The shell's
+// shortcut folders are the environment's forms there.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/sysutils.h"
+#include "framework/testseam.h"
 #include "installer/installsettings.h"
 #include "tests/server/testutil.h"
 
@@ -27,6 +29,7 @@ public:
 private:
     TempFolder root_;
     std::vector<std::unique_ptr<ScopedEnvironment>> environment_;
+    testseam::ScopedKnownFolderQuery shellFolders_;
     std::unique_ptr<TInstallSettings> settings_;
     TInstallSettings* previous_;
 };

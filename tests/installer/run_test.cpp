@@ -236,6 +236,56 @@ TEST_F(Run, FailedItemAndRecordsKeepTheItemsBox) {
     EXPECT_NE(boxText.find(L"Code:RESOURCE, error run installer for install Kelvara"), String::npos);
 }
 
+// The install log of an earlier install into the folder, with a record of
+// every kind; its program line in other letters than this run's.
+std::vector<String> LayOutEarlierInstall(const InstallWorld& world) {
+    const String f = world.InstallFolder();
+    TDirectory::CreateDirectory(f);
+    const std::vector<String> log = {L"SOFTWARENAME=Kelvara", L"SOFTWAREVERSION=0.9", L"INSTALLFORALLUSERS=False",
+                                     L"INSTALLDIRECTORY=" + f, L"RESOURCE=" + f + L"\\KELVARA.EXE",
+                                     L"RESOURCEINI=" + world.LocalAppData() + L"\\Kelvara\\kelvara.ini",
+                                     L"RESOURCE=" + f + L"\\kelvara.chm", L"RESOURCE=" + f + L"\\uninstall.exe",
+                                     L"TEXTFILE=" + f + L"\\notes.txt",
+                                     L"LNKFILE=" + world.UserDesktop() + L"\\Kelvara.lnk",
+                                     L"LNKFILE=" + world.UserPrograms() + L"\\Kelvara.lnk",
+                                     L"LNKFILE=" + world.UserPrograms() + L"\\Uninstall Kelvara.lnk",
+                                     L"REGKEYVALUE=meonly;Software\\Kelvara;Theme;dark", L"FILE=kelvara.dat",
+                                     L"REGKEYHOME=meonly;Software\\Kelvara", L"DIRECTORY=" + f};
+    WriteTextFile(f + L"\\uninstall.dat", ScrambledBytes(log));
+    return log;
+}
+
+// A run that fails after an earlier install replaced some of its files:
+// its log keeps every record of the earlier one it did not write again, so
+// the uninstaller still removes what either install wrote.
+TEST_F(Run, FailedReinstallKeepsTheEarlierRecords) {
+    const std::vector<String> earlier = LayOutEarlierInstall(world);
+    world.Settings().SetCreateDesktopShortcut(false);
+    RemoveDirectoryW(world.UserPrograms().c_str());
+    EXPECT_EQ(RunAnsweringBoxes(), -1);
+    const String f = Folder();
+    const std::vector<String> log = {L"SOFTWARENAME=Kelvara", L"SOFTWAREVERSION=1.0", L"INSTALLFORALLUSERS=False",
+                                     L"INSTALLDIRECTORY=" + f, L"RESOURCE=" + f + L"\\kelvara.exe", earlier[5],
+                                     L"RESOURCE=" + f + L"\\kelvara.chm", L"RESOURCE=" + f + L"\\uninstall.exe",
+                                     earlier[8], earlier[9], earlier[10], earlier[11], earlier[12],
+                                     L"FILE=kelvara.dat", L"REGKEYHOME=meonly;Software\\Kelvara", L"DIRECTORY=" + f};
+    EXPECT_EQ(ReadRecord(f + L"\\uninstall.dat"), log);
+    EXPECT_EQ(ReadRecord(f + L"\\kelvara.dat"), (std::vector<String>{log[0], log[1], log[2], log[3], log[14]}));
+    EXPECT_NE(boxText.find(L"Code:LNKFILE, error run installer for install Kelvara"), String::npos);
+}
+
+// A run that succeeds lists what it wrote, nothing of an earlier install.
+TEST_F(Run, SucceededReinstallWritesOnlyItsOwnRecords) {
+    LayOutEarlierInstall(world);
+    world.Settings().SetCreateDesktopShortcut(false);
+    world.Settings().SetCreateStartMenuShortcut(false);
+    EXPECT_EQ(RunAnsweringBoxes(), 0);
+    const std::vector<String> log = ReadRecord(Folder() + L"\\uninstall.dat");
+    ASSERT_EQ(log.size(), 11u);
+    EXPECT_EQ(log[7], L"RESOURCE=" + Folder() + L"\\uninstall.exe");
+    EXPECT_EQ(log[8], L"FILE=kelvara.dat");
+}
+
 // Lines whose saving throws what the test names, as a library error or
 // memory running out would in the middle of an item.
 class ThrowingLines : public TStringList {

@@ -1,8 +1,9 @@
-// The settings object: constants, folder defaults from the environment and
-// the five queued items.
+// The settings object: constants, folder defaults from the shell and the
+// environment, and the five queued items.
 #include <gtest/gtest.h>
 
 #include "installer/installitems.h"
+#include "tests/common/shell_folders.h"
 #include "tests/installer/installworld.h"
 
 namespace {
@@ -18,12 +19,39 @@ TEST(InstallSettings, FoldersComeFromTheEnvironment) {
     EXPECT_EQ(s.GetUserDesktopDir(), root + L"\\user\\Desktop");
 }
 
+// The shortcut folders are where the shell shows them, which Windows may
+// have moved away from the profile (a desktop kept in the cloud); the
+// environment's form only where the shell cannot say.
+TEST(InstallSettings, ShortcutFoldersAreTheShellsWhereItCanSay) {
+    InstallWorld world;
+    const String root = world.Root().Path();
+    const ShellFolders moved{root + L"\\cloud\\Desktop", root + L"\\redirected\\Programs",
+                             root + L"\\shared\\Desktop", root + L"\\machine\\Programs"};
+    {
+        testseam::ScopedKnownFolderQuery shell(AnswerShellFolders(moved));
+        TInstallSettings s;
+        EXPECT_EQ(s.GetUserDesktopDir(), moved.userDesktop);
+        EXPECT_EQ(s.GetUserProgramsDir(), moved.userPrograms);
+        EXPECT_EQ(s.GetCommonDesktopDir(), moved.commonDesktop);
+        EXPECT_EQ(s.GetCommonProgramsDir(), moved.commonPrograms);
+    }
+    {
+        testseam::ScopedKnownFolderQuery shell(AnswerShellFolders({}));
+        TInstallSettings s;
+        EXPECT_EQ(s.GetUserDesktopDir(), world.UserDesktop());
+        EXPECT_EQ(s.GetUserProgramsDir(), world.UserPrograms());
+        EXPECT_EQ(s.GetCommonDesktopDir(), world.CommonDesktop());
+        EXPECT_EQ(s.GetCommonProgramsDir(), world.CommonPrograms());
+    }
+}
+
 TEST(InstallSettings, UnsetVariablesLeaveTheTailAlone) {
     std::vector<std::unique_ptr<ScopedEnvironment>> unset;
     for (const wchar_t* name : {L"ProgramFiles", L"ALLUSERSPROFILE", L"APPDATA", L"PUBLIC", L"USERPROFILE"}) {
         unset.push_back(std::make_unique<ScopedEnvironment>(name, L"x"));
         SetEnvironmentVariableW(name, nullptr);
     }
+    testseam::ScopedKnownFolderQuery shellCannotSay(AnswerShellFolders({}));
     TInstallSettings s;
     EXPECT_EQ(s.GetInstallDirectory(), L"\\Kelvara");
     EXPECT_EQ(s.GetCommonProgramsDir(), L"\\Microsoft\\Windows\\Start Menu\\Programs");

@@ -8,6 +8,7 @@
 #include "installer/Unit6.h"
 #include "framework/process.h"
 #include "installer/installsettings.h"
+#include "tests/common/shell_folders.h"
 
 namespace {
 
@@ -47,6 +48,11 @@ String ChildFolder(const String& name) { return GetModuleFolder() + L"\\" + name
 
 void StartChildInstaller() {
     for (const auto& variable : kFolderVariables) SetEnvironmentVariableW(variable[0], ChildFolder(variable[1]).c_str());
+    // The shell's shortcut folders are the environment's forms here too; the
+    // answer stays for the child's life.
+    const String programs = L"\\Microsoft\\Windows\\Start Menu\\Programs";
+    testseam::SetKnownFolderQuery(AnswerShellFolders({ChildFolder(L"profile\\Desktop"), ChildFolder(L"appdata") + programs,
+                                                      ChildFolder(L"public\\Desktop"), ChildFolder(L"allusers") + programs}));
     InstallSettings = new TInstallSettings();
 }
 
