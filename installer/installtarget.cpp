@@ -6,24 +6,11 @@
 
 #include "framework/ioutils.h"
 #include "framework/ntfile.h"
+#include "framework/owners.h"
+#include "framework/security.h"
 #include "installer/foldertrust.h"
 
 namespace {
-
-class Handle {
-public:
-    explicit Handle(HANDLE h) : h_(h) {}
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    ~Handle() {
-        if (Valid()) CloseHandle(h_);
-    }
-    bool Valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
-    HANDLE Get() const { return h_; }
-
-private:
-    HANDLE h_;
-};
 
 HANDLE OpenFolder(const String& folder, bool allUsers) {
     if (allUsers) return OpenFolderNoFollow(folder);
@@ -60,19 +47,19 @@ bool PrepareInstallFolder(const String& folder, bool allUsers) {
     }
     if (!DirectoryExists(folder)) return false;
     if (!allUsers) return true;
-    Handle handle(OpenFolderNoFollow(folder));
-    return handle.Valid() && Trusted(handle.Get(), folder);
+    UniqueHandle handle(OpenFolderNoFollow(folder));
+    return handle && Trusted(handle.get(), folder);
 }
 
 void SaveToInstallFolder(const String& folder, bool allUsers, const String& name, TCustomMemoryStream& data) {
     const String path = folder + L"\\" + name;
-    Handle handle(OpenFolder(folder, allUsers));
-    if (!handle.Valid()) CannotCreate(path, SystemErrorText(GetLastError()));
-    if (allUsers && !Trusted(handle.Get(), folder))
+    UniqueHandle handle(OpenFolder(folder, allUsers));
+    if (!handle) CannotCreate(path, SystemErrorText(GetLastError()));
+    if (allUsers && !Trusted(handle.get(), folder))
         CannotCreate(path, L"The installation directory is a link or can be changed by other users.");
     DWORD error = ERROR_SUCCESS;
-    Handle file(CreateIn(handle.Get(), name, error));
-    if (!file.Valid()) CannotCreate(path, SystemErrorText(error));
-    if (!WriteWhole(file.Get(), data.Memory(), static_cast<std::size_t>(data.Size())))
+    UniqueHandle file(CreateIn(handle.get(), name, error));
+    if (!file) CannotCreate(path, SystemErrorText(error));
+    if (!WriteWhole(file.get(), data.Memory(), static_cast<std::size_t>(data.Size())))
         throw EWriteError(L"Cannot write file \"" + path + L"\". " + SystemErrorText(GetLastError()));
 }

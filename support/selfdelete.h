@@ -8,6 +8,7 @@
 #include <string>
 
 #include "framework/classes.h"
+#include "framework/security.h"
 #include "framework/sysutils.h"
 
 // Writes selfbat.bat into a new folder of its own and starts it hidden. When
@@ -28,11 +29,6 @@ inline constexpr int kSelfDeleteTries = 60;
 
 // The system folder (System32), where cmd.exe and ping.exe are taken from.
 String SystemFolder();
-
-// Descriptor of the batch's folder with administrator rights: protected
-// from inheritance, full control for SYSTEM and Administrators (passed on
-// to the batch), no one else.
-inline constexpr wchar_t kProtectedBatchFolderSddl[] = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
 
 // <base>\selfbat-<random GUID>\selfbat.bat, not yet created. The base is the
 // Temp folder of the system's Windows folder with administrator rights:
