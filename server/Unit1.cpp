@@ -16,6 +16,7 @@
 #include "sftpkit/ssh_text.h"
 #include "support/aboutbox.h"
 #include "support/msgbox.h"
+#include "support/selfdelete.h"
 #include "support/shellrun.h"
 
 namespace {
@@ -522,11 +523,17 @@ void TForm3::FormCreate(TObject* /*Sender*/) {
 void TForm3::UpdateRunValue() {
     bool wanted = chkAutomatically->IsChecked();
     if (wanted == AppSettings->GetAutoStart()) return;
-    String root = AppSettings->GetRegistryRoot() == HKEY_LOCAL_MACHINE ? L"HKLM" : L"HKCU";
+    const bool machine = AppSettings->GetRegistryRoot() == HKEY_LOCAL_MACHINE;
+    String root = machine ? L"HKLM" : L"HKCU";
     String key = L"\"" + root + L"\\" + kRunKey + L"\"";
     String parameters = wanted ? L"add " + key + L" /v kelvara /t REG_SZ /d \"" + ProgramPath() + L"\" /f"
                                : L"delete " + key + L" /v kelvara /f";
-    if (ShellRun(Handle(), L"runas", L"reg.exe", &parameters, nullptr, SW_HIDE) == -1) {
+    // The system's reg.exe by full path: a bare name is looked up in the
+    // current folder and the user's App Paths first. Only the machine's key
+    // needs an administrator: started elevated for the user's own key, it
+    // would write the key of the administrator who answered the prompt.
+    const String regExe = SystemFolder() + L"\\reg.exe";
+    if (ShellRun(Handle(), machine ? L"runas" : L"open", regExe, &parameters, nullptr, SW_HIDE) == -1) {
         auto* box = new TMsgBox();
         box->ShowMessageOk(AppSettings->GetProductName() + L" Shellexecute", L"Error writing to the registry");
         box->Release();
