@@ -14,6 +14,7 @@
 #include "tests/uninstaller/logfixture.h"
 #include "uninstaller/installlog.h"
 #include "uninstaller/recordguard.h"
+#include "uninstaller/runvalue.h"
 
 namespace {
 
@@ -554,5 +555,44 @@ TEST_F(RecordTest, RegistryKeyOnlyAtOrBelowTheProductKey)
 }
 
 // --- the Run value --------------------------------------------------------------
+
+// After the records the server's auto-start value goes, from the install's
+// hive, but only when it starts this installation's program; the other
+// hive's value is never touched.
+TEST_F(RecordTest, RunValueGoesOnlyWhenItStartsThisInstallation)
+{
+    const String program = Folder() + L"\\kelvara.exe";
+    struct Case {
+        std::optional<String> data;
+        bool goes;
+    };
+    const Case cases[] = {
+        {program, true},
+        {L"\"" + program + L"\"", true},
+        {Folder() + L"\\KELVARA.EXE", true},
+        {std::nullopt, false},
+        {Other() + L"\\kelvara.exe", false},
+        {Folder() + L"\\other.exe", false},
+        {L"\"" + program + L"\" /minimized", false},
+        {L"\"" + program, false},
+        {L"kelvara.exe", false},
+        {L"", false},
+    };
+    for (const Hive& hive : kHives) {
+        const String scope = hive.scope;
+        UseRegKeyHome(scope + L";Software\\Kelvara");
+        const HKEY other = hive.root == HKEY_CURRENT_USER ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+        ScopedRunValue otherHive(other, program);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::PrintToString(scope + L": " + c.data.value_or(L"(none)")));
+            ScopedRunValue value(hive.root, c.data);
+            memo = std::make_unique<TxvMemo>(nullptr);
+            EXPECT_EQ(RemoveRunValue(*log, memo.get()), 0);
+            EXPECT_EQ(MemoText(), c.goes ? Lines{L"The startup configuration data has been removed"} : Lines{});
+            EXPECT_EQ(RunData(hive.root), c.goes ? std::nullopt : c.data);
+            EXPECT_EQ(RunData(other), program);
+        }
+    }
+}
 
 }  // namespace
