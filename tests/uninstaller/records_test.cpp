@@ -137,7 +137,9 @@ public:
     }
     ~TestShare()
     {
-        if (!local_.empty()) TDirectory::Delete(local_, true);
+        if (local_.empty()) return;
+        TDirectory::Delete(local_, true);
+        RemoveDirectoryW(TPath::GetDirectoryName(local_).c_str());  // unc, when nothing else is shared
     }
     TestShare(const TestShare&) = delete;
     TestShare& operator=(const TestShare&) = delete;
