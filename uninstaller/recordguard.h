@@ -15,7 +15,8 @@ bool SameFolder(const String& a, const String& b);
 
 // The record's file as a full path when it lies directly in folder; a
 // relative value is taken against base. False for anything else (another
-// folder, a stream name, a path Windows cannot hold).
+// folder, a stream name, a path Windows cannot hold, a device form, a share
+// unless folder itself is on one).
 bool FileInFolder(const String& value, const String& base, const String& folder, String& full);
 
 // Whether text is one of candidates, letter case ignored.
@@ -31,6 +32,8 @@ bool FileInPlace(const String& value, const std::vector<String>& names, const st
 // or a UNC path: such a value can name any file or another host. File
 // records are refused on this before any file system call.
 bool IsDeviceOrUncPath(const String& value);
+// True for a path on a share ("\\server\share\..."), not a device form.
+bool IsSharePath(const String& value);
 
 // A known folder's path (SHGetKnownFolderPath), also of a folder that does
 // not exist yet; "" when the shell knows none.
