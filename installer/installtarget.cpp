@@ -25,10 +25,6 @@ bool Trusted(HANDLE folder, const String& path) {
            FolderTrust::Trusted;
 }
 
-[[noreturn]] void CannotCreate(const String& path, const String& reason) {
-    throw EFCreateError(L"Cannot create file \"" + path + L"\". " + reason);
-}
-
 // name inside the folder behind folder; created, or truncated when it exists.
 HANDLE CreateIn(HANDLE folder, const String& name, DWORD& error) {
     HANDLE file = INVALID_HANDLE_VALUE;
@@ -51,12 +47,21 @@ bool PrepareInstallFolder(const String& folder, bool allUsers) {
     return handle && Trusted(handle.get(), folder);
 }
 
-void SaveToInstallFolder(const String& folder, bool allUsers, const String& name, TCustomMemoryStream& data) {
-    const String path = folder + L"\\" + name;
+[[noreturn]] void CannotCreate(const String& path, const String& reason) {
+    throw EFCreateError(L"Cannot create file \"" + path + L"\". " + reason);
+}
+
+UniqueHandle OpenInstallFolder(const String& folder, bool allUsers, const String& path) {
     UniqueHandle handle(OpenFolder(folder, allUsers));
     if (!handle) CannotCreate(path, SystemErrorText(GetLastError()));
     if (allUsers && !Trusted(handle.get(), folder))
         CannotCreate(path, L"The installation directory is a link or can be changed by other users.");
+    return handle;
+}
+
+void SaveToInstallFolder(const String& folder, bool allUsers, const String& name, TCustomMemoryStream& data) {
+    const String path = folder + L"\\" + name;
+    UniqueHandle handle = OpenInstallFolder(folder, allUsers, path);
     DWORD error = ERROR_SUCCESS;
     UniqueHandle file(CreateIn(handle.get(), name, error));
     if (!file) CannotCreate(path, SystemErrorText(error));

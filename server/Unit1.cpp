@@ -15,6 +15,7 @@
 #include "sftpkit/ipwipinfo.h"
 #include "sftpkit/ssh_text.h"
 #include "support/aboutbox.h"
+#include "support/hostcertificate.h"
 #include "support/msgbox.h"
 #include "support/selfdelete.h"
 #include "support/shellrun.h"
@@ -27,10 +28,6 @@ constexpr int kPermissionDenied = 3;
 // (or create or empty the file) an upload; one that does both is both.
 constexpr int kOpenRead = 0x01;
 constexpr int kOpenWriting = 0x02 | 0x04 | 0x08 | 0x10;  // WRITE, APPEND, CREAT, TRUNC
-
-const wchar_t kCertificateFile[] = L"default.cer";
-const wchar_t kCertificateSubject[] = L"CN=Kelvara";
-constexpr std::int64_t kCertificateSerialNumber = 7665602764LL;
 
 const wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
@@ -240,11 +237,11 @@ void TForm1::FormCreate(TObject* /*Sender*/) {
         EndProcess(-1);
     }
 
-    String certificatePath = FileBesideProgram(kCertificateFile);
+    String certificatePath = FileBesideProgram(kHostCertificateFile);
     if (FileExists(certificatePath)) {
         ipfCertMgr->ReadCertificate(certificatePath);
     } else {
-        ipfCertMgr->CreateCertificate(kCertificateSubject, kCertificateSerialNumber);
+        ipfCertMgr->CreateCertificate(kHostCertificateSubject, kHostCertificateSerialNumber);
         ipfCertMgr->SaveCertificate(certificatePath);
     }
     ipfSFTPServer->SetSSHCertSubject(ipfCertMgr->CertSubject());

@@ -12,6 +12,7 @@
 
 #include "framework/owners.h"
 #include "framework/security.h"
+#include "sftpkit/ssh_random.h"
 #include "sftpkit/ssh_text.h"
 
 namespace {
@@ -112,10 +113,13 @@ void CheckSubject(const String& subject) {
 HostCertificate CreateHostCertificate(const String& subject, std::int64_t serialNumber) {
     CheckSubject(subject);
     ssh_key generated = nullptr;
-    if (ssh_pki_generate(SSH_KEYTYPE_ED25519, 0, &generated) != SSH_OK) {
+    const bool made = ssh_pki_generate(SSH_KEYTYPE_ED25519, 0, &generated) == SSH_OK;
+    KeyPtr key(generated);
+    // A key is only as good as the generator's seed. Asking also links the
+    // system-seeded gatherer (ssh_random.h) into every program that makes one.
+    if (!made || !SeededFromSystemGenerator()) {
         throw Exception(L"The host key for the certificate \"" + subject + L"\" could not be generated.");
     }
-    KeyPtr key(generated);
     char* text = nullptr;
     if (ssh_pki_export_privkey_base64(key.get(), nullptr, nullptr, nullptr, &text) != SSH_OK) {
         throw Exception(L"The host key for the certificate \"" + subject + L"\" could not be exported.");
