@@ -259,7 +259,14 @@ std::vector<Reply> ParseReplies(const std::vector<uint8_t>& out) {
     return replies;
 }
 
-std::wstring FakeSink::RootDirectory() {
+std::shared_ptr<const sftp::HomeFolder> OpenRoot(const std::wstring& dir) {
+    std::wstring why;
+    std::shared_ptr<const sftp::HomeFolder> folder = sftp::HomeFolder::Open(dir, why);
+    EXPECT_NE(folder, nullptr) << Utf8(why);
+    return folder;
+}
+
+std::shared_ptr<const sftp::HomeFolder> FakeSink::RootFolder() {
     ++rootReads;
     return root;
 }
@@ -317,7 +324,7 @@ void EngineFixture::SetUp() {
     ASSERT_TRUE(CreateDirectoryW(root.c_str(), nullptr));
     ASSERT_TRUE(CreateDirectoryW(outside.c_str(), nullptr));
     WriteFileBytes(outside + L"\\secret.txt", "secret");
-    sink.root = root;
+    sink.root = OpenRoot(root);
     StartSession(SftpLimits{});
 }
 
