@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
 
 #include "engine_support.h"
 
@@ -26,20 +25,6 @@ struct HomeChange {
 };
 
 void PrintTo(const HomeChange& c, std::ostream* os) { *os << c.name; }
-
-// Every file in a folder with its content.
-std::map<std::wstring, std::string> FilesIn(const std::wstring& folder) {
-    std::map<std::wstring, std::string> files;
-    WIN32_FIND_DATAW fd;
-    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &fd);
-    if (find == INVALID_HANDLE_VALUE) return files;
-    do {
-        std::wstring name = fd.cFileName;
-        if (name != L"." && name != L"..") files[name] = ReadFileBytes(folder + L"\\" + name);
-    } while (FindNextFileW(find, &fd));
-    FindClose(find);
-    return files;
-}
 
 class HomeChangeTest : public EngineFixture, public ::testing::WithParamInterface<HomeChange> {
 protected:

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,8 @@ private:
 void WriteFileBytes(const std::wstring& path, const std::string& bytes);
 std::string ReadFileBytes(const std::wstring& path);  // "<missing>" when it cannot be read
 bool Exists(const std::wstring& path);
+// Every file in the folder (not below it) with its content.
+std::map<std::wstring, std::string> FilesIn(const std::wstring& folder);
 bool IsDir(const std::wstring& path);
 
 // Moves the folder `folder` to `movedTo` and puts a link to the folder
