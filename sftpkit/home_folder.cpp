@@ -3,6 +3,8 @@
 #include <aclapi.h>
 #include <winternl.h>
 
+#include "framework/owners.h"
+#include "framework/security.h"
 #include "framework/streams.h"
 
 namespace sftp {
@@ -56,11 +58,6 @@ LinkOwnerFn& LinkOwnerOverride() {
     return fn;
 }
 
-std::vector<BYTE> SidBytes(PSID sid) {
-    const auto* bytes = static_cast<const BYTE*>(sid);
-    return std::vector<BYTE>(bytes, bytes + GetLengthSid(sid));
-}
-
 std::vector<BYTE> RecordedOwner(HANDLE link) {
     PSID owner = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
@@ -68,9 +65,10 @@ std::vector<BYTE> RecordedOwner(HANDLE link) {
                         &descriptor) != ERROR_SUCCESS) {
         return {};
     }
-    std::vector<BYTE> sid = owner != nullptr && IsValidSid(owner) ? SidBytes(owner) : std::vector<BYTE>();
-    LocalFree(descriptor);
-    return sid;
+    LocalMemory owned(descriptor);
+    if (owner == nullptr || !IsValidSid(owner)) return {};
+    const auto* bytes = static_cast<const BYTE*>(owner);
+    return std::vector<BYTE>(bytes, bytes + GetLengthSid(owner));
 }
 
 // Only an account that could change the folder itself anyway may point it elsewhere.
@@ -79,7 +77,7 @@ bool MayRedirect(const std::vector<BYTE>& owner) {
     auto* sid = reinterpret_cast<PSID>(const_cast<BYTE*>(owner.data()));
     if (!IsValidSid(sid)) return false;
     if (IsWellKnownSid(sid, WinLocalSystemSid) || IsWellKnownSid(sid, WinBuiltinAdministratorsSid)) return true;
-    std::vector<BYTE> running = RunningAccountSid();
+    std::vector<BYTE> running = ProcessUserSid();
     return !running.empty() && EqualSid(sid, running.data());
 }
 
@@ -155,16 +153,5 @@ bool HomeFolder::TakeGoneLine(std::wstring& line) const {
 }
 
 void SetLinkOwnerQuery(LinkOwnerFn fn) { LinkOwnerOverride() = std::move(fn); }
-
-std::vector<BYTE> RunningAccountSid() {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
-    WinHandle owned(token);
-    DWORD size = 0;
-    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-    std::vector<BYTE> buffer(size);
-    if (size == 0 || !GetTokenInformation(token, TokenUser, buffer.data(), size, &size)) return {};
-    return SidBytes(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid);
-}
 
 }  // namespace sftp

@@ -49,7 +49,4 @@ private:
 using LinkOwnerFn = std::function<std::vector<BYTE>(HANDLE link)>;
 void SetLinkOwnerQuery(LinkOwnerFn fn);
 
-// The account this process runs as (its token's user); empty when unknown.
-std::vector<BYTE> RunningAccountSid();
-
 }  // namespace sftp

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "engine_support.h"
+#include "framework/security.h"
 #include "framework/testseam.h"
 #include "sftpkit/home_folder.h"
 #include "sftpkit/path_resolver.h"
@@ -129,7 +130,7 @@ constexpr const wchar_t* kOtherOwner = L"is a link or junction that another acco
 
 INSTANTIATE_TEST_SUITE_P(
     Owners, LinkOwnerTest,
-    ::testing::Values(OwnerCase{"RunningAccount", [] { return sftp::RunningAccountSid(); }, nullptr},
+    ::testing::Values(OwnerCase{"RunningAccount", [] { return ProcessUserSid(); }, nullptr},
                       OwnerCase{"System", [] { return Sid(L"S-1-5-18"); }, nullptr},
                       OwnerCase{"Administrators", [] { return Sid(L"S-1-5-32-544"); }, nullptr},
                       OwnerCase{"AnotherUser", [] { return Sid(L"S-1-5-21-1004336348-1177238915-682003330-1013"); },
