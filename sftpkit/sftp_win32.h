@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "framework/owners.h"
 #include "sftpkit/sftp_engine.h"
@@ -17,6 +18,10 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 
 // The handle's final path ("\\?\C:\dir\name"), links and junctions resolved; empty on failure.
 std::wstring FinalPathOf(HANDLE h);
+// Drops trailing separators, but keeps "X:\" whole: without it, it names a current directory.
+void StripTrailingSeparator(std::wstring& path);
+// Equal as Windows compares names (ordinal, case-insensitive).
+bool EqualsNoCase(std::wstring_view a, std::wstring_view b);
 
 // Unix seconds from a FILETIME, clamped to what a version 3 attribute holds.
 uint32_t UnixTimeFromFileTime(const FILETIME& ft);
