@@ -8,6 +8,7 @@
 
 #include <string>
 
-// NtCreateFile of name relative to folder; out is set only on success.
+// NtCreateFile of name relative to folder; out is set only on success. A
+// file it creates gets descriptor when one is given.
 NTSTATUS CreateInFolder(HANDLE folder, const std::wstring& name, ACCESS_MASK access, ULONG share,
-                        ULONG disposition, ULONG options, HANDLE& out);
+                        ULONG disposition, ULONG options, HANDLE& out, PSECURITY_DESCRIPTOR descriptor = nullptr);

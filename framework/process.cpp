@@ -14,6 +14,17 @@ std::function<void(int)>& Handler() {
     return handler;
 }
 
+// This process token's TokenElevation; FALSE when it cannot be read.
+BOOL ReadTokenElevation(TOKEN_ELEVATION& elevation) {
+    if (const auto& fn = testseam::TokenElevationOverride()) return fn(elevation);
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return FALSE;
+    DWORD size = 0;
+    const BOOL read = GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size);
+    CloseHandle(token);
+    return read;
+}
+
 }  // namespace
 
 String ParamStr(int index) {
@@ -37,11 +48,8 @@ void SetEndProcessHandler(std::function<void(int exitCode)> handler) { Handler()
 
 bool ProcessIsElevated() {
     if (const int forced = testseam::ElevatedOverride(); forced >= 0) return forced != 0;
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+    // An unread token counts as elevated: callers then take the way that
+    // hands no administrator rights on.
     TOKEN_ELEVATION elevation{};
-    DWORD size = 0;
-    const bool known = GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size);
-    CloseHandle(token);
-    return known && elevation.TokenIsElevated != 0;
+    return !ReadTokenElevation(elevation) || elevation.TokenIsElevated != 0;
 }

@@ -17,5 +17,6 @@ String FileBesideProgram(const String& name);
 void SetEndProcessHandler(std::function<void(int exitCode)> handler);
 
 // Whether this process runs with administrator rights granted by an
-// elevation (its token's TokenElevation). A test may decide it instead.
+// elevation (its token's TokenElevation); also when the token cannot be
+// read. A test may decide it instead.
 bool ProcessIsElevated();

@@ -17,6 +17,7 @@ struct State {
     FileAttributesFn fileAttributes;
     KnownFolderFn knownFolder;
     DesktopShellExecuteFn desktopShellExecute;
+    TokenElevationFn tokenElevation;
     int elevated = -1;
     int modalForms = 0;
 };
@@ -85,6 +86,8 @@ void SetDesktopShellExecute(DesktopShellExecuteFn fn) { state().desktopShellExec
 const DesktopShellExecuteFn& DesktopShellExecuteOverride() { return state().desktopShellExecute; }
 void SetElevated(int elevated) { state().elevated = elevated; }
 int ElevatedOverride() { return state().elevated; }
+void SetTokenElevationQuery(TokenElevationFn fn) { state().tokenElevation = std::move(fn); }
+const TokenElevationFn& TokenElevationOverride() { return state().tokenElevation; }
 
 void PressCloseBox(TForm& form) { PostMessageW(form.WindowHandle(), WM_SYSCOMMAND, SC_CLOSE, 0); }
 

@@ -58,6 +58,11 @@ using DesktopShellExecuteFn = std::function<HRESULT(LPCWSTR file, LPCWSTR parame
 void SetDesktopShellExecute(DesktopShellExecuteFn fn);
 // What ProcessIsElevated answers: 1 elevated, 0 not, -1 the real token.
 void SetElevated(int elevated);
+// What the process token tells of its elevation (empty function: the real
+// token's TokenElevation); FALSE when it cannot be read. A test stands in
+// for a token that cannot be read.
+using TokenElevationFn = std::function<BOOL(TOKEN_ELEVATION& elevation)>;
+void SetTokenElevationQuery(TokenElevationFn fn);
 
 // Puts fn in place of the real function while it lives, then restores the
 // real one.
@@ -72,6 +77,7 @@ public:
 using ScopedShellExecute = ScopedOverride<ShellExecuteFn, SetShellExecute>;
 using ScopedDesktopShellExecute = ScopedOverride<DesktopShellExecuteFn, SetDesktopShellExecute>;
 using ScopedCreateProcess = ScopedOverride<CreateProcessFn, SetCreateProcess>;
+using ScopedTokenElevationQuery = ScopedOverride<TokenElevationFn, SetTokenElevationQuery>;
 
 class ScopedElevation {
 public:
@@ -110,5 +116,6 @@ const FileAttributesFn& FileAttributesOverride();
 const KnownFolderFn& KnownFolderOverride();
 const DesktopShellExecuteFn& DesktopShellExecuteOverride();
 int ElevatedOverride();
+const TokenElevationFn& TokenElevationOverride();
 
 }  // namespace testseam

@@ -3,10 +3,10 @@
 #include <aclapi.h>
 #include <sddl.h>
 
-namespace {
+#include "framework/owners.h"
+#include "framework/security.h"
 
-// Protected (P): no grant of a parent such as C:\ reaches the folder.
-constexpr const wchar_t* kAllUsersFolderSddl = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";
+namespace {
 
 // NT SERVICE\TrustedInstaller, which owns the system's own folders.
 constexpr const wchar_t* kTrustedInstallerSid = L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
@@ -14,20 +14,6 @@ constexpr const wchar_t* kTrustedInstallerSid = L"S-1-5-80-956008885-3418522649-
 // Anything beyond reading, listing and running.
 constexpr ACCESS_MASK kChangeRights = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_EA | FILE_DELETE_CHILD |
                                       FILE_WRITE_ATTRIBUTES | DELETE | WRITE_DAC | WRITE_OWNER;
-
-class LocalMemory {
-public:
-    explicit LocalMemory(void* p = nullptr) : p_(p) {}
-    LocalMemory(const LocalMemory&) = delete;
-    LocalMemory& operator=(const LocalMemory&) = delete;
-    ~LocalMemory() {
-        if (p_) LocalFree(p_);
-    }
-    void* Get() const { return p_; }
-
-private:
-    void* p_;
-};
 
 bool IsWellKnown(PSID sid, WELL_KNOWN_SID_TYPE type) { return IsWellKnownSid(sid, type) != FALSE; }
 
@@ -124,20 +110,4 @@ FolderTrust CheckFolderTrust(const String& path) {
     const FolderTrust trust = CheckFolderTrust(folder, path, user.empty() ? nullptr : user.data());
     CloseHandle(folder);
     return trust;
-}
-
-std::vector<BYTE> ProcessUserSid() {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
-    DWORD size = 0;
-    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-    std::vector<BYTE> buffer(size);
-    std::vector<BYTE> sid;
-    if (size && GetTokenInformation(token, TokenUser, buffer.data(), size, &size)) {
-        PSID user = reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid;
-        const auto* bytes = static_cast<const BYTE*>(user);
-        sid.assign(bytes, bytes + GetLengthSid(user));
-    }
-    CloseHandle(token);
-    return sid;
 }

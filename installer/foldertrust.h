@@ -4,8 +4,6 @@
 // that every user's shortcuts and the machine's Run value start.
 #include <windows.h>
 
-#include <vector>
-
 #include "framework/sysutils.h"
 
 enum class FolderTrust {
@@ -37,6 +35,3 @@ FolderTrust CheckFolderTrust(const String& path);
 // The descriptor's owner and grants alone (what Wine cannot keep is tested
 // through this).
 FolderTrust CheckDescriptorTrust(PSECURITY_DESCRIPTOR descriptor, PSID installingUser);
-
-// The account this process runs as (its token's user); empty when unknown.
-std::vector<BYTE> ProcessUserSid();

@@ -7,6 +7,7 @@
 #include "framework/memo.h"
 #include "framework/registry.h"
 #include "framework/streams.h"
+#include "installer/hostkey.h"
 #include "installer/installsettings.h"
 #include "installer/installtarget.h"
 #include "installer/shortcutmaker.h"
@@ -32,6 +33,9 @@ std::int32_t SaveInInstallFolder(TInstallSettings* settings, const String& kind,
 std::int32_t SaveResourceFile(TInstallSettings* settings, const String& kind, const TResourceItem& item, TMemo* memo,
                               TStrings* log) {
     TResourceStream stream(nullptr, item.ResourceName, RT_RCDATA);
+    // An all-users server cannot make its key beside itself: the program comes with it.
+    if (settings->GetAllUsers() && item.FileName == settings->GetExeFileName())
+        MakeAllUsersHostKey(settings->GetInstallDirectory());
     return SaveInInstallFolder(settings, kind, item.FileName, stream, L"Saving file:", memo, log);
 }
 

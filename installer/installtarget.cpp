@@ -6,24 +6,11 @@
 
 #include "framework/ioutils.h"
 #include "framework/ntfile.h"
+#include "framework/owners.h"
+#include "framework/security.h"
 #include "installer/foldertrust.h"
 
 namespace {
-
-class Handle {
-public:
-    explicit Handle(HANDLE h) : h_(h) {}
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    ~Handle() {
-        if (Valid()) CloseHandle(h_);
-    }
-    bool Valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
-    HANDLE Get() const { return h_; }
-
-private:
-    HANDLE h_;
-};
 
 HANDLE OpenFolder(const String& folder, bool allUsers) {
     if (allUsers) return OpenFolderNoFollow(folder);
@@ -36,10 +23,6 @@ bool Trusted(HANDLE folder, const String& path) {
     const std::vector<BYTE> user = ProcessUserSid();
     return CheckFolderTrust(folder, path, user.empty() ? nullptr : const_cast<BYTE*>(user.data())) ==
            FolderTrust::Trusted;
-}
-
-[[noreturn]] void CannotCreate(const String& path, const String& reason) {
-    throw EFCreateError(L"Cannot create file \"" + path + L"\". " + reason);
 }
 
 // name inside the folder behind folder; created, or truncated when it exists.
@@ -60,19 +43,28 @@ bool PrepareInstallFolder(const String& folder, bool allUsers) {
     }
     if (!DirectoryExists(folder)) return false;
     if (!allUsers) return true;
-    Handle handle(OpenFolderNoFollow(folder));
-    return handle.Valid() && Trusted(handle.Get(), folder);
+    UniqueHandle handle(OpenFolderNoFollow(folder));
+    return handle && Trusted(handle.get(), folder);
+}
+
+[[noreturn]] void CannotCreate(const String& path, const String& reason) {
+    throw EFCreateError(L"Cannot create file \"" + path + L"\". " + reason);
+}
+
+UniqueHandle OpenInstallFolder(const String& folder, bool allUsers, const String& path) {
+    UniqueHandle handle(OpenFolder(folder, allUsers));
+    if (!handle) CannotCreate(path, SystemErrorText(GetLastError()));
+    if (allUsers && !Trusted(handle.get(), folder))
+        CannotCreate(path, L"The installation directory is a link or can be changed by other users.");
+    return handle;
 }
 
 void SaveToInstallFolder(const String& folder, bool allUsers, const String& name, TCustomMemoryStream& data) {
     const String path = folder + L"\\" + name;
-    Handle handle(OpenFolder(folder, allUsers));
-    if (!handle.Valid()) CannotCreate(path, SystemErrorText(GetLastError()));
-    if (allUsers && !Trusted(handle.Get(), folder))
-        CannotCreate(path, L"The installation directory is a link or can be changed by other users.");
+    UniqueHandle handle = OpenInstallFolder(folder, allUsers, path);
     DWORD error = ERROR_SUCCESS;
-    Handle file(CreateIn(handle.Get(), name, error));
-    if (!file.Valid()) CannotCreate(path, SystemErrorText(error));
-    if (!WriteWhole(file.Get(), data.Memory(), static_cast<std::size_t>(data.Size())))
+    UniqueHandle file(CreateIn(handle.get(), name, error));
+    if (!file) CannotCreate(path, SystemErrorText(error));
+    if (!WriteWhole(file.get(), data.Memory(), static_cast<std::size_t>(data.Size())))
         throw EWriteError(L"Cannot write file \"" + path + L"\". " + SystemErrorText(GetLastError()));
 }

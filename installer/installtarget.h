@@ -4,6 +4,7 @@
 // users without following a link or junction) and, for all users, checked
 // then: a folder that is swapped for a link, or made changeable by others,
 // after page 4 checked it never receives a file.
+#include "framework/owners.h"
 #include "framework/streams.h"
 #include "framework/sysutils.h"
 
@@ -16,3 +17,10 @@ bool PrepareInstallFolder(const String& folder, bool allUsers);
 // EFCreateError, as SaveToFile raises it, when the folder cannot be opened
 // or trusted or the file cannot be written.
 void SaveToInstallFolder(const String& folder, bool allUsers, const String& name, TCustomMemoryStream& data);
+
+// EFCreateError for path, as SaveToFile raises it.
+[[noreturn]] void CannotCreate(const String& path, const String& reason);
+
+// The folder opened and checked as SaveToInstallFolder opens it, to create
+// path inside it. EFCreateError when it cannot be opened or trusted.
+UniqueHandle OpenInstallFolder(const String& folder, bool allUsers, const String& path);

@@ -15,7 +15,9 @@
 #include "sftpkit/ipwipinfo.h"
 #include "sftpkit/ssh_text.h"
 #include "support/aboutbox.h"
+#include "support/hostcertificate.h"
 #include "support/msgbox.h"
+#include "support/selfdelete.h"
 #include "support/shellrun.h"
 
 namespace {
@@ -26,10 +28,6 @@ constexpr int kPermissionDenied = 3;
 // (or create or empty the file) an upload; one that does both is both.
 constexpr int kOpenRead = 0x01;
 constexpr int kOpenWriting = 0x02 | 0x04 | 0x08 | 0x10;  // WRITE, APPEND, CREAT, TRUNC
-
-const wchar_t kCertificateFile[] = L"default.cer";
-const wchar_t kCertificateSubject[] = L"CN=Kelvara";
-constexpr std::int64_t kCertificateSerialNumber = 7665602764LL;
 
 const wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
@@ -239,11 +237,11 @@ void TForm1::FormCreate(TObject* /*Sender*/) {
         EndProcess(-1);
     }
 
-    String certificatePath = FileBesideProgram(kCertificateFile);
+    String certificatePath = FileBesideProgram(kHostCertificateFile);
     if (FileExists(certificatePath)) {
         ipfCertMgr->ReadCertificate(certificatePath);
     } else {
-        ipfCertMgr->CreateCertificate(kCertificateSubject, kCertificateSerialNumber);
+        ipfCertMgr->CreateCertificate(kHostCertificateSubject, kHostCertificateSerialNumber);
         ipfCertMgr->SaveCertificate(certificatePath);
     }
     ipfSFTPServer->SetSSHCertSubject(ipfCertMgr->CertSubject());
@@ -522,11 +520,17 @@ void TForm3::FormCreate(TObject* /*Sender*/) {
 void TForm3::UpdateRunValue() {
     bool wanted = chkAutomatically->IsChecked();
     if (wanted == AppSettings->GetAutoStart()) return;
-    String root = AppSettings->GetRegistryRoot() == HKEY_LOCAL_MACHINE ? L"HKLM" : L"HKCU";
+    const bool machine = AppSettings->GetRegistryRoot() == HKEY_LOCAL_MACHINE;
+    String root = machine ? L"HKLM" : L"HKCU";
     String key = L"\"" + root + L"\\" + kRunKey + L"\"";
     String parameters = wanted ? L"add " + key + L" /v kelvara /t REG_SZ /d \"" + ProgramPath() + L"\" /f"
                                : L"delete " + key + L" /v kelvara /f";
-    if (ShellRun(Handle(), L"runas", L"reg.exe", &parameters, nullptr, SW_HIDE) == -1) {
+    // The system's reg.exe by full path: a bare name is looked up in the
+    // current folder and the user's App Paths first. Only the machine's key
+    // needs an administrator: started elevated for the user's own key, it
+    // would write the key of the administrator who answered the prompt.
+    const String regExe = SystemFolder() + L"\\reg.exe";
+    if (ShellRun(Handle(), machine ? L"runas" : L"open", regExe, &parameters, nullptr, SW_HIDE) == -1) {
         auto* box = new TMsgBox();
         box->ShowMessageOk(AppSettings->GetProductName() + L" Shellexecute", L"Error writing to the registry");
         box->Release();

@@ -1,5 +1,8 @@
+#include <winsock2.h>
+
 #include "sftpkit/ipfsftpserver.h"
 
+#include "sftpkit/home_folder.h"
 #include "sftpkit/ssh_server.h"
 #include "sftpkit/ssh_text.h"
 #include "sftpkit/ui_dispatcher.h"
@@ -58,12 +61,21 @@ String TipfSFTPServer::RootDirectory() const {
 }
 
 void TipfSFTPServer::SetRootDirectory(const String& value) {
-    std::lock_guard lock(rootMutex_);
-    rootDirectory_ = value;
+    std::shared_ptr<const sftp::HomeFolder> folder;
+    std::wstring why;
+    const bool listening = server_->Listening();
+    if (listening) folder = sftp::HomeFolder::Open(value, why);
+    {
+        std::lock_guard lock(rootMutex_);
+        rootDirectory_ = value;
+        rootFolder_ = folder;
+    }
+    if (listening && !folder) Log(0, 1, why, L"Home");
 }
 
-std::wstring TipfSFTPServer::CurrentRootDirectory() {
-    return RootDirectory();
+std::shared_ptr<const sftp::HomeFolder> TipfSFTPServer::CurrentRootFolder() {
+    std::lock_guard lock(rootMutex_);
+    return rootFolder_;
 }
 
 bool TipfSFTPServer::Listening() const {
@@ -71,6 +83,10 @@ bool TipfSFTPServer::Listening() const {
 }
 
 void TipfSFTPServer::StartListening() {
+    if (server_->Listening()) return;
+    std::wstring why;
+    std::shared_ptr<const sftp::HomeFolder> folder = sftp::HomeFolder::Open(RootDirectory(), why);
+    if (!folder) throw Exception(why);
     SshServerSettings settings;
     settings.port = localPort_;
     settings.certStore = sshCertStore_;
@@ -79,11 +95,23 @@ void TipfSFTPServer::StartListening() {
     settings.encryptionAlgorithms = sshEncryptionAlgorithms_;
     settings.compressionAlgorithms = sshCompressionAlgorithms_;
     settings.connectionEventWait = connectionEventWait_;
-    server_->Start(settings);
+    SetRootFolder(folder);
+    try {
+        server_->Start(settings);
+    } catch (...) {
+        SetRootFolder(nullptr);
+        throw;
+    }
 }
 
 void TipfSFTPServer::StopListening() {
     server_->Stop([this] { dispatcher_->RunPending(); });
+    SetRootFolder(nullptr);  // the folder is left free while not listening
+}
+
+void TipfSFTPServer::SetRootFolder(std::shared_ptr<const sftp::HomeFolder> folder) {
+    std::lock_guard lock(rootMutex_);
+    rootFolder_ = std::move(folder);
 }
 
 // ---- events, handed to the UI thread ---------------------------------------

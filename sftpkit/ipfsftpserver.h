@@ -74,7 +74,9 @@ public:
     // While listening: the port listened on (so 0 reads as the port chosen).
     int LocalPort() const;
     void SetLocalPort(int value) { localPort_ = value; }
-    // Every client works inside it; a change applies to the next request.
+    // Every client works inside it. While listening, a new value is opened
+    // at once and applies to the next request; one that cannot be opened is
+    // logged, and requests then find nothing.
     String RootDirectory() const;
     void SetRootDirectory(const String& value);
 
@@ -83,7 +85,8 @@ public:
     void SetConnectionEventWait(std::chrono::milliseconds value) { connectionEventWait_ = value; }
 
     bool Listening() const;
-    // Throws Exception when the server cannot listen (the message names the port).
+    // Opens RootDirectory and listens. Throws Exception when it cannot: the
+    // message names the folder or the port.
     void StartListening();
     // Ends every connection, closing their open files; waits for them while
     // still delivering their events. Nothing happens when not listening.
@@ -125,12 +128,13 @@ private:
                  int flags, const SftpAttributes& attributes, std::wstring& handle, const AbortFlag& abort) override;
     void FileClose(int connectionId, const std::wstring& user, const std::wstring& path,
                    const std::wstring& handle) override;
-    std::wstring CurrentRootDirectory() override;
+    std::shared_ptr<const sftp::HomeFolder> CurrentRootFolder() override;
 
     // Queues a status or log line unless the connection has too many waiting.
     bool PostLine(int connectionId, std::function<void()> raise);
 
     int AskStatus(const std::function<void(int& status)>& handler, const AbortFlag& abort);
+    void SetRootFolder(std::shared_ptr<const sftp::HomeFolder> folder);
 
     String defaultAuthMethods_ = L"password,publickey";
     String sshCertStore_ = L"MY";
@@ -147,6 +151,7 @@ private:
 
     mutable std::mutex rootMutex_;
     String rootDirectory_;
+    std::shared_ptr<const sftp::HomeFolder> rootFolder_;  // while listening
 
     std::unique_ptr<UiDispatcher> dispatcher_;
     std::unique_ptr<SshServer> server_;

@@ -35,30 +35,6 @@ bool IsDeviceName(std::wstring_view name) {
     return false;
 }
 
-bool EqualsNoCase(std::wstring_view a, std::wstring_view b) {
-    return a.size() == b.size() &&
-           CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()),
-                                TRUE) == CSTR_EQUAL;
-}
-
-void StripTrailingSeparator(std::wstring& path) {
-    // Keep "X:\" and "\\?\X:\" whole: without the separator they name a current directory.
-    while (path.size() > 1 && IsSeparator(path.back()) && path[path.size() - 2] != L':') path.pop_back();
-}
-
-// "X:\..." or "\\server\share\...": absolute, no device or "\\?\" namespace.
-bool IsAbsoluteRoot(const std::wstring& root) {
-    if (root.size() >= 3 && ((root[0] >= L'A' && root[0] <= L'Z') || (root[0] >= L'a' && root[0] <= L'z')) &&
-        root[1] == L':' && IsSeparator(root[2])) {
-        return true;
-    }
-    if (root.size() >= 5 && root[0] == L'\\' && root[1] == L'\\' && root[2] != L'?' && root[2] != L'.' &&
-        !IsSeparator(root[2])) {
-        return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 bool IsAcceptableName(std::wstring_view name) {
@@ -77,29 +53,11 @@ bool IsAcceptableName(std::wstring_view name) {
     return !IsDeviceName(name);
 }
 
-PathResolver::PathResolver(const std::wstring& root) {
-    if (!IsAbsoluteRoot(root) || root.find(L'\0') != std::wstring::npos) return;
-    DWORD n = GetFullPathNameW(root.c_str(), 0, nullptr, nullptr);
-    if (n == 0) return;
-    std::wstring full(n, L'\0');
-    n = GetFullPathNameW(root.c_str(), n, full.data(), nullptr);
-    if (n == 0 || n >= full.size()) return;
-    full.resize(n);
-    StripTrailingSeparator(full);
-    rootPath_ = full.starts_with(L"\\\\") ? L"\\\\?\\UNC\\" + full.substr(2) : L"\\\\?\\" + full;
-
-    WinHandle h(CreateFileW(rootPath_.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
-                            FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!h) return;
-    FILE_BASIC_INFO basic{};
-    if (!GetFileInformationByHandleEx(h.get(), FileBasicInfo, &basic, sizeof basic) ||
-        !(basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        return;
-    }
-    rootFinal_ = FinalPathOf(h.get());
-    if (rootFinal_.empty()) return;
-    StripTrailingSeparator(rootFinal_);
-    rootStatus_ = SftpStatusOk;
+PathResolver::PathResolver(std::shared_ptr<const HomeFolder> root) : root_(std::move(root)) {
+    if (!root_) return;
+    WinHandle now(CreateFileW(root_->Path().c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (now && root_->IsThisFolder(now.get())) rootStatus_ = SftpStatusOk;
 }
 
 int PathResolver::Resolve(std::wstring_view clientPath, ResolvedPath& out) const {
@@ -127,14 +85,16 @@ int PathResolver::Resolve(std::wstring_view clientPath, ResolvedPath& out) const
     }
 
     out.clientPath.clear();
-    out.fullPath = rootPath_;
-    if (!out.fullPath.ends_with(L'\\')) out.fullPath.push_back(L'\\');
+    out.inRoot.clear();
     for (auto part : parts) {
         out.clientPath.push_back(L'/');
         out.clientPath.append(part);
-        out.fullPath.append(part);
-        out.fullPath.push_back(L'\\');
+        if (!out.inRoot.empty()) out.inRoot.push_back(L'\\');
+        out.inRoot.append(part);
     }
+    out.fullPath = root_->Path();
+    if (!out.fullPath.ends_with(L'\\')) out.fullPath.push_back(L'\\');
+    out.fullPath.append(out.inRoot);
     if (out.clientPath.empty()) out.clientPath = L"/";
     StripTrailingSeparator(out.fullPath);
     out.isRoot = parts.empty();
@@ -143,25 +103,36 @@ int PathResolver::Resolve(std::wstring_view clientPath, ResolvedPath& out) const
 
 bool PathResolver::Contains(HANDLE h) const {
     if (rootStatus_ != SftpStatusOk) return false;
+    const std::wstring& rootFinal = root_->FinalPath();
     std::wstring final = FinalPathOf(h);
-    if (final.size() < rootFinal_.size()) return false;
-    if (!EqualsNoCase(std::wstring_view(final).substr(0, rootFinal_.size()), rootFinal_)) return false;
-    return final.size() == rootFinal_.size() || rootFinal_.ends_with(L'\\') || final[rootFinal_.size()] == L'\\';
+    if (final.size() < rootFinal.size()) return false;
+    if (!EqualsNoCase(std::wstring_view(final).substr(0, rootFinal.size()), rootFinal)) return false;
+    return final.size() == rootFinal.size() || rootFinal.ends_with(L'\\') || final[rootFinal.size()] == L'\\';
 }
 
 bool PathResolver::IsRoot(HANDLE h) const {
     std::wstring final = FinalPathOf(h);
     StripTrailingSeparator(final);
-    return rootStatus_ == SftpStatusOk && EqualsNoCase(final, rootFinal_);
+    return rootStatus_ == SftpStatusOk && EqualsNoCase(final, root_->FinalPath());
 }
 
-int PathResolver::OpenChecked(const ResolvedPath& path, DWORD access, DWORD flags, WinHandle& out) const {
+int PathResolver::OpenChecked(const ResolvedPath& path, DWORD access, ULONG options, WinHandle& out) const {
     out.Reset();
     if (rootStatus_ != SftpStatusOk) return rootStatus_;
-    WinHandle h(CreateFileW(path.fullPath.c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
-                            flags | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!h) return StatusFromWin32(GetLastError());
-    if (!Contains(h.get())) return SftpStatusPermissionDenied;
+    WinHandle h;
+    if (path.isRoot) {
+        // A name inside the folder cannot name the folder itself: its path
+        // is opened again, and must still lead to it.
+        DWORD flags = FILE_FLAG_BACKUP_SEMANTICS;
+        if (options & FILE_OPEN_REPARSE_POINT) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
+        h = WinHandle(CreateFileW(root_->Path().c_str(), access, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr));
+        if (!h) return StatusFromWin32(GetLastError());
+        if (!root_->IsThisFolder(h.get())) return SftpStatusNoSuchFile;
+    } else {
+        int status = OpenRelative(root_->Handle(), path.inRoot, access, FILE_OPEN, options, h);
+        if (status != SftpStatusOk) return status;
+        if (!Contains(h.get())) return SftpStatusPermissionDenied;
+    }
     out = std::move(h);
     return SftpStatusOk;
 }
@@ -179,8 +150,20 @@ int PathResolver::OpenParent(const ResolvedPath& path, ParentFolder& out) const 
     out.name = path.fullPath.substr(cut + 1);
     out.path = path.fullPath.substr(0, cut);
     if (out.path.ends_with(L':')) out.path.push_back(L'\\');
+    size_t inRootCut = path.inRoot.find_last_of(L'\\');
+    if (inRootCut == std::wstring::npos) {
+        // A name in the root itself: the folder kept open.
+        HANDLE self = GetCurrentProcess();
+        HANDLE copy = nullptr;
+        if (!DuplicateHandle(self, root_->Handle(), self, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+            return StatusFromWin32(GetLastError());
+        }
+        out.handle = WinHandle(copy);
+        return SftpStatusOk;
+    }
     ResolvedPath parent;
     parent.fullPath = out.path;
+    parent.inRoot = path.inRoot.substr(0, inRootCut);
     WinHandle h;
     int status = OpenChecked(parent, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, 0, h);
     if (status != SftpStatusOk) return status;

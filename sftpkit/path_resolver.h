@@ -1,12 +1,15 @@
 #pragma once
 // Keeps every client path inside the root directory: lexical rules on the
-// client's path, then a check of each opened object's final path (links and
+// client's path, names opened inside the root folder kept open since it was
+// given, then a check of each opened object's final path (links and
 // junctions resolved) against the root's own final path.
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "sftpkit/home_folder.h"
 #include "sftpkit/sftp_win32.h"
 
 namespace sftp {
@@ -14,6 +17,7 @@ namespace sftp {
 struct ResolvedPath {
     std::wstring clientPath;  // "/" or "/a/b": what events and replies show
     std::wstring fullPath;    // Win32 path ("\\?\" form) inside the root
+    std::wstring inRoot;      // "a\\b": the same path from the root folder; empty for the root
     bool isRoot = false;
 };
 
@@ -31,9 +35,10 @@ bool IsAcceptableName(std::wstring_view name);
 
 class PathResolver {
 public:
-    // Opens the root to learn its final path; empty, relative or missing
-    // roots leave RootStatus() non-zero and every request is refused.
-    explicit PathResolver(const std::wstring& root);
+    // Checks that the root's path still leads to the folder opened when it
+    // was given. No root, or one renamed, removed or replaced since, leaves
+    // RootStatus() at "no such file" and every request is refused.
+    explicit PathResolver(std::shared_ptr<const HomeFolder> root);
 
     int RootStatus() const { return rootStatus_; }
     // Client path (absolute or relative to "/") to a path inside the root.
@@ -42,7 +47,8 @@ public:
     bool Contains(HANDLE h) const;
     bool IsRoot(HANDLE h) const;
     // Opens an existing object and refuses it when it lies outside the root.
-    int OpenChecked(const ResolvedPath& path, DWORD access, DWORD flags, WinHandle& out) const;
+    // `options` as for OpenRelative (FILE_OPEN_REPARSE_POINT: a link itself).
+    int OpenChecked(const ResolvedPath& path, DWORD access, ULONG options, WinHandle& out) const;
     // The folder that would hold `path` exists and lies inside the root.
     int CheckParent(const ResolvedPath& path) const;
     int OpenParent(const ResolvedPath& path, ParentFolder& out) const;
@@ -51,9 +57,8 @@ public:
     int OpenInParent(const ParentFolder& parent, ACCESS_MASK access, ULONG options, WinHandle& out) const;
 
 private:
-    int rootStatus_ = SftpStatusPermissionDenied;
-    std::wstring rootPath_;   // "\\?\" form, no trailing separator unless a drive root
-    std::wstring rootFinal_;  // final path, no trailing separator unless a drive root
+    std::shared_ptr<const HomeFolder> root_;
+    int rootStatus_ = SftpStatusNoSuchFile;
 };
 
 }  // namespace sftp

@@ -10,6 +10,10 @@
 #include <utility>
 #include <vector>
 
+namespace sftp {
+class HomeFolder;
+}
+
 // Reply status codes (SSH_FX_*), the values the permission events return.
 enum SftpStatus : int {
     SftpStatusOk = 0,
@@ -72,9 +76,13 @@ struct SftpAttributes {
 // Called on the session's own thread, one call at a time.
 struct SftpEventSink {
     virtual ~SftpEventSink() = default;
-    // Read afresh for every request that names a path (requests on an open
-    // handle do not ask); empty, relative or missing refuses everything.
-    virtual std::wstring RootDirectory() = 0;
+    // The root folder as its owner opened it, asked for every request that
+    // names a path (requests on an open handle do not ask); null refuses
+    // every such request.
+    virtual std::shared_ptr<const sftp::HomeFolder> RootFolder() = 0;
+    // The root's path no longer leads to the folder opened: `line` says so,
+    // for the owner's log. Once per folder.
+    virtual void RootFolderGone(const std::wstring& line) = 0;
     // Raised before the operation. Return SftpStatusOk to go ahead; anything
     // else stops the operation and becomes the reply status.
     // `path` is the client-visible path: starts with "/", separator "/".

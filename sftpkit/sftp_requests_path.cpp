@@ -105,7 +105,7 @@ void Session::OnRmdir(Request& r, Out& out) {
     // The link itself, not its target, is what a removal takes away.
     WinHandle dir;
     status = resolver.OpenChecked(path, DELETE | FILE_READ_ATTRIBUTES | FILE_LIST_DIRECTORY | SYNCHRONIZE,
-                                  FILE_FLAG_OPEN_REPARSE_POINT, dir);
+                                  FILE_OPEN_REPARSE_POINT, dir);
     if (status != SftpStatusOk) return ReplyStatus(out, r.id, status);
     if (resolver.IsRoot(dir.get())) return ReplyStatus(out, r.id, SftpStatusPermissionDenied);
     bool isLink = false;
@@ -129,7 +129,7 @@ void Session::OnRemove(Request& r, Out& out) {
     if (status != SftpStatusOk) return ReplyStatus(out, r.id, status);
     if (path.isRoot) return ReplyStatus(out, r.id, SftpStatusPermissionDenied);
     WinHandle file;
-    status = resolver.OpenChecked(path, DELETE | FILE_READ_ATTRIBUTES, FILE_FLAG_OPEN_REPARSE_POINT, file);
+    status = resolver.OpenChecked(path, DELETE | FILE_READ_ATTRIBUTES, FILE_OPEN_REPARSE_POINT, file);
     if (status != SftpStatusOk) return ReplyStatus(out, r.id, status);
     if (resolver.IsRoot(file.get())) return ReplyStatus(out, r.id, SftpStatusPermissionDenied);
     bool isLink = false;
@@ -154,7 +154,7 @@ void Session::OnRename(Request& r, Out& out) {
     if (from.isRoot || to.isRoot) return ReplyStatus(out, r.id, SftpStatusPermissionDenied);
 
     WinHandle source;
-    status = resolver.OpenChecked(from, DELETE | FILE_READ_ATTRIBUTES, FILE_FLAG_OPEN_REPARSE_POINT, source);
+    status = resolver.OpenChecked(from, DELETE | FILE_READ_ATTRIBUTES, FILE_OPEN_REPARSE_POINT, source);
     if (status != SftpStatusOk) return ReplyStatus(out, r.id, status);
     if (resolver.IsRoot(source.get())) return ReplyStatus(out, r.id, SftpStatusPermissionDenied);
     ParentFolder target;

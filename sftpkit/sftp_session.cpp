@@ -143,7 +143,13 @@ void Session::ReplyAttrs(Out& out, uint32_t id, const SftpAttributes& attrs) {
     w.Attributes(attrs);
 }
 
-PathResolver Session::CurrentRoot() { return PathResolver(sink_.RootDirectory()); }
+PathResolver Session::CurrentRoot() {
+    std::shared_ptr<const HomeFolder> root = sink_.RootFolder();
+    PathResolver resolver(root);
+    std::wstring line;
+    if (root && resolver.RootStatus() != SftpStatusOk && root->TakeGoneLine(line)) sink_.RootFolderGone(line);
+    return resolver;
+}
 
 int Session::ReadPath(PacketReader& body, const PathResolver& resolver, ResolvedPath& out) {
     std::string_view raw = body.String();

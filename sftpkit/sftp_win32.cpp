@@ -40,6 +40,18 @@ std::wstring FinalPathOf(HANDLE h) {
     return {};
 }
 
+void StripTrailingSeparator(std::wstring& path) {
+    while (path.size() > 1 && (path.back() == L'\\' || path.back() == L'/') && path[path.size() - 2] != L':') {
+        path.pop_back();
+    }
+}
+
+bool EqualsNoCase(std::wstring_view a, std::wstring_view b) {
+    return a.size() == b.size() &&
+           CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()),
+                                TRUE) == CSTR_EQUAL;
+}
+
 uint32_t UnixTimeFromFileTime(const FILETIME& ft) {
     uint64_t ticks = (uint64_t{ft.dwHighDateTime} << 32) | ft.dwLowDateTime;
     if (ticks <= kUnixEpochInFileTime) return 0;

@@ -1,55 +1,27 @@
 #pragma once
-// Small Win32 helpers shared by the resolver and the engine: an owned
-// handle, final paths, and file information as SFTP attributes.
+// Small Win32 helpers shared by the resolver and the engine: final paths, and file information as SFTP attributes.
 #include <windows.h>
 #include <winternl.h>
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "framework/owners.h"
 #include "sftpkit/sftp_engine.h"
 
 namespace sftp {
 
-class WinHandle {
-public:
-    WinHandle() = default;
-    explicit WinHandle(HANDLE h) : h_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
-    ~WinHandle() { Reset(); }
-    WinHandle(WinHandle&& other) noexcept : h_(other.Release()) {}
-    WinHandle& operator=(WinHandle&& other) noexcept {
-        if (this != &other) {
-            Reset();
-            h_ = other.Release();
-        }
-        return *this;
-    }
-    WinHandle(const WinHandle&) = delete;
-    WinHandle& operator=(const WinHandle&) = delete;
-
-    HANDLE get() const { return h_; }
-    explicit operator bool() const { return h_ != nullptr; }
-    HANDLE Release() {
-        HANDLE h = h_;
-        h_ = nullptr;
-        return h;
-    }
-    // Closes now and reports whether the close succeeded.
-    bool Close() {
-        bool ok = h_ == nullptr || CloseHandle(h_) != 0;
-        h_ = nullptr;
-        return ok;
-    }
-    void Reset() { Close(); }
-
-private:
-    HANDLE h_ = nullptr;
-};
+using WinHandle = UniqueHandle;
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 // The handle's final path ("\\?\C:\dir\name"), links and junctions resolved; empty on failure.
 std::wstring FinalPathOf(HANDLE h);
+// Drops trailing separators, but keeps "X:\" whole: without it, it names a current directory.
+void StripTrailingSeparator(std::wstring& path);
+// Equal as Windows compares names (ordinal, case-insensitive).
+bool EqualsNoCase(std::wstring_view a, std::wstring_view b);
 
 // Unix seconds from a FILETIME, clamped to what a version 3 attribute holds.
 uint32_t UnixTimeFromFileTime(const FILETIME& ft);

@@ -10,6 +10,9 @@
 #include <memory>
 #include <vector>
 
+#include "framework/owners.h"
+#include "framework/security.h"
+#include "sftpkit/ssh_random.h"
 #include "sftpkit/ssh_text.h"
 
 namespace {
@@ -25,11 +28,6 @@ struct KeyDeleter {
     void operator()(ssh_key key) const { ssh_key_free(key); }
 };
 using KeyPtr = std::unique_ptr<std::remove_pointer_t<ssh_key>, KeyDeleter>;
-
-struct HandleCloser {
-    void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using FileHandle = std::unique_ptr<void, HandleCloser>;
 
 String SystemMessage(DWORD code) {
     wchar_t* buffer = nullptr;
@@ -50,21 +48,10 @@ String SystemMessage(DWORD code) {
 class OwnerOnlySecurity {
 public:
     OwnerOnlySecurity() {
-        HANDLE token = nullptr;
-        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return;
-        FileHandle owned(token);
-        DWORD size = 0;
-        GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-        std::vector<BYTE> user(size);
-        wchar_t* sid = nullptr;
-        if (size == 0 || !GetTokenInformation(token, TokenUser, user.data(), size, &size) ||
-            !ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, &sid)) {
-            return;
-        }
-        // Protected: no entries inherited from the folder.
-        std::wstring sddl = std::wstring(L"O:") + sid + L"D:P(A;;FA;;;" + sid + L")(A;;FA;;;SY)(A;;FA;;;BA)";
-        LocalFree(sid);
-        ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor_, nullptr);
+        const String user = ProcessUserSidText();
+        if (user.empty()) return;
+        ConvertStringSecurityDescriptorToSecurityDescriptorW(OwnerOnlyFileSddl(user).c_str(), SDDL_REVISION_1,
+                                                             &descriptor_, nullptr);
         attributes_.lpSecurityDescriptor = descriptor_;
     }
     ~OwnerOnlySecurity() { LocalFree(descriptor_); }
@@ -126,10 +113,13 @@ void CheckSubject(const String& subject) {
 HostCertificate CreateHostCertificate(const String& subject, std::int64_t serialNumber) {
     CheckSubject(subject);
     ssh_key generated = nullptr;
-    if (ssh_pki_generate(SSH_KEYTYPE_ED25519, 0, &generated) != SSH_OK) {
+    const bool made = ssh_pki_generate(SSH_KEYTYPE_ED25519, 0, &generated) == SSH_OK;
+    KeyPtr key(generated);
+    // A key is only as good as the generator's seed. Asking also links the
+    // system-seeded gatherer (ssh_random.h) into every program that makes one.
+    if (!made || !SeededFromSystemGenerator()) {
         throw Exception(L"The host key for the certificate \"" + subject + L"\" could not be generated.");
     }
-    KeyPtr key(generated);
     char* text = nullptr;
     if (ssh_pki_export_privkey_base64(key.get(), nullptr, nullptr, nullptr, &text) != SSH_OK) {
         throw Exception(L"The host key for the certificate \"" + subject + L"\" could not be exported.");
@@ -215,10 +205,9 @@ void SaveHostCertificate(const HostCertificate& certificate, const String& fileN
     {
         // The moved file keeps this descriptor; an old temporary file is replaced, never reused.
         DeleteFileW(temporary.c_str());
-        FileHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, security.Attributes(), CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (file.get() == INVALID_HANDLE_VALUE) {
-            file.release();
+        UniqueHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, security.Attributes(), CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file) {
             throw Exception(L"The certificate cannot be saved to \"" + fileName + L"\": " +
                             SystemMessage(GetLastError()) + L".");
         }
@@ -226,7 +215,7 @@ void SaveHostCertificate(const HostCertificate& certificate, const String& fileN
         if (!WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
             written != text.size() || !FlushFileBuffers(file.get())) {
             DWORD error = GetLastError();
-            file.reset();
+            file.Reset();
             DeleteFileW(temporary.c_str());
             throw Exception(L"The certificate cannot be saved to \"" + fileName + L"\": " + SystemMessage(error) +
                             L".");
@@ -240,10 +229,9 @@ void SaveHostCertificate(const HostCertificate& certificate, const String& fileN
 }
 
 HostCertificate ReadHostCertificate(const String& fileName) {
-    FileHandle file(CreateFileW(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file.get() == INVALID_HANDLE_VALUE) {
-        file.release();
+    UniqueHandle file(CreateFileW(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
         throw Exception(L"The certificate file \"" + fileName + L"\" cannot be read: " +
                         SystemMessage(GetLastError()) + L".");
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/sysutils.h"
+#include "sftpkit/home_folder.h"
 #include "sftpkit/sftp_engine.h"
 #include "sftpkit/ssh_certstore.h"
 #include "sftpkit/ssh_errors.h"
@@ -93,9 +94,10 @@ class ConnectionSink : public SftpEventSink {
 public:
     explicit ConnectionSink(SshConnection& connection) : c_(connection) {}
 
-    std::wstring RootDirectory() override {
-        return c_.HomeDir().empty() ? c_.Events().CurrentRootDirectory() : c_.HomeDir();
+    std::shared_ptr<const sftp::HomeFolder> RootFolder() override {
+        return c_.HomeDir().empty() ? c_.Events().CurrentRootFolder() : c_.HomeFolder();
     }
+    void RootFolderGone(const std::wstring& line) override { c_.Events().Log(0, 1, line, L"Home"); }
     int DirCreate(const std::wstring& path, const SftpAttributes& attrs) override {
         return c_.Events().DirCreate(c_.Id(), c_.User(), path, attrs, c_.AbortRequested());
     }
@@ -590,6 +592,11 @@ int SshConnection::Authenticate(SshAuthRequest request) {
     authenticated_ = true;
     user_ = request.user;
     homeDir_ = answer.homeDir;
+    if (!homeDir_.empty()) {
+        std::wstring why;
+        homeFolder_ = sftp::HomeFolder::Open(homeDir_, why);
+        if (!homeFolder_) Queued(events_.Log(id_, 1, why, L"Home"));
+    }
     Queued(events_.SshStatus(id_, L"User " + user_ + L" logged in (" + request.authMethod + L")"));
     return SSH_AUTH_SUCCESS;
 }

@@ -38,6 +38,8 @@ public:
     SshServerEvents& Events() { return events_; }
     const std::wstring& User() const { return user_; }
     const std::wstring& HomeDir() const { return homeDir_; }
+    // HomeDir as opened at login (null: it could not be).
+    std::shared_ptr<const sftp::HomeFolder> HomeFolder() const { return homeFolder_; }
     const AbortFlag& AbortRequested() const { return abort_; }
 
 private:
@@ -113,4 +115,5 @@ private:
     std::wstring flood_;  // why the connection must end (callbacks only mark it)
     std::wstring user_;
     std::wstring homeDir_;
+    std::shared_ptr<const sftp::HomeFolder> homeFolder_;
 };

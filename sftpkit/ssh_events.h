@@ -5,6 +5,7 @@
 // give up with a refusal once `abort` is set (the server is stopping).
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -70,6 +71,7 @@ public:
     virtual void FileClose(int connectionId, const std::wstring& user, const std::wstring& path,
                            const std::wstring& handle) = 0;
 
-    // The server's current root directory; any thread, no waiting.
-    virtual std::wstring CurrentRootDirectory() = 0;
+    // The server's root folder, opened when it was given (null: none that
+    // could be opened); any thread, no waiting.
+    virtual std::shared_ptr<const sftp::HomeFolder> CurrentRootFolder() = 0;
 };

@@ -61,6 +61,32 @@ bool StartHidden(const String& commandLine)
     return true;
 }
 
+bool OemHolds(const String& text)
+{
+    std::string bytes;
+    return ConvertToCodePage(text, GetOEMCP(), bytes);
+}
+
+// The path with each part the OEM code page cannot hold replaced by its
+// short name, where it has one; a part that does not exist yet (the batch's
+// own folder) is kept as it is.
+String OemForm(const String& path, const ShortPathLookup& shortName)
+{
+    if (OemHolds(path)) return path;
+    const String parent = TPath::GetDirectoryName(path);
+    const String name = TPath::GetFileName(path);
+    const bool hasParent = !parent.empty() && parent.size() < path.size();
+    if (hasParent && OemHolds(name)) return TPath::Combine(OemForm(parent, shortName), name);
+    String found = shortName(path);
+    if (!found.empty()) return found;
+    return hasParent ? TPath::Combine(OemForm(parent, shortName), name) : path;
+}
+
+void OemForms(const TStrings& paths, const ShortPathLookup& shortName, TStrings& forms)
+{
+    for (int i = 0; i < paths.Count(); ++i) forms.Add(paths[i].empty() ? paths[i] : OemForm(paths[i], shortName));
+}
+
 String RandomName()
 {
     GUID guid{};
@@ -151,6 +177,34 @@ bool EncodeBatchText(const TStrings& lines, std::string& bytes)
     return ConvertToCodePage(lines.Text(), GetOEMCP(), bytes);
 }
 
+String ShortPathName(const String& path)
+{
+    DWORD size = GetShortPathNameW(path.c_str(), nullptr, 0);
+    if (size == 0) return String();
+    std::vector<wchar_t> buffer(size);
+    DWORD n = GetShortPathNameW(path.c_str(), buffer.data(), size);
+    return n > 0 && n < size ? String(buffer.data(), n) : String();
+}
+
+bool BuildSelfDeleteBatch(const TStrings& files, const TStrings& folders, const String& batchPath, std::string& bytes,
+                          const ShortPathLookup& shortName)
+{
+    TStringList lines;
+    if (!BuildSelfDeleteLines(files, folders, batchPath, lines)) return false;
+    if (EncodeBatchText(lines, bytes)) return true;
+    TStringList shortFiles, shortFolders, shortLines;
+    OemForms(files, shortName, shortFiles);
+    OemForms(folders, shortName, shortFolders);
+    if (BuildSelfDeleteLines(shortFiles, shortFolders, OemForm(batchPath, shortName), shortLines) &&
+        EncodeBatchText(shortLines, bytes))
+        return true;
+    // No short names (their creation is off on many volumes): the long names
+    // in UTF-8, which the console reads once it is switched to it. The lines
+    // up to the switch are plain ASCII.
+    lines.Insert(1, Quoted(SystemFolder() + L"\\chcp.com") + L" 65001 > NUL");
+    return ConvertToCodePage(lines.Text(), CP_UTF8, bytes);
+}
+
 void WriteNewBatch(const String& batchPath, const std::string& bytes, bool protect)
 {
     const String folder = TPath::GetDirectoryName(batchPath);
@@ -189,10 +243,8 @@ int RunSelfDeleteBatch(const TStrings& files, const TStrings& folders)
 {
     const bool elevated = ProcessIsElevated();
     String batchPath = NewSelfDeleteBatchPath(elevated);
-    TStringList lines;
-    if (!BuildSelfDeleteLines(files, folders, batchPath, lines)) return 0;
     std::string bytes;
-    if (!EncodeBatchText(lines, bytes)) return -1;
+    if (!BuildSelfDeleteBatch(files, folders, batchPath, bytes)) return 0;
     WriteNewBatch(batchPath, bytes, elevated);
     if (!StartHidden(SelfDeleteCommandLine(batchPath))) return -1;
     ExitProcess(0);

@@ -5,17 +5,18 @@
 // finally deletes itself and the folder it was written in. It runs with the
 // caller's rights, so it calls only the system's own programs, by full path,
 // and is written where no other program of the user can change it.
+#include <functional>
 #include <string>
 
 #include "framework/classes.h"
+#include "framework/security.h"
 #include "framework/sysutils.h"
 
 // Writes selfbat.bat into a new folder of its own and starts it hidden. When
 // the batch starts, the process ends with exit code 0 and the call does not
-// return. Returns -1 when it cannot be started (also when a path has no
-// equivalent in the OEM code page the batch is read in; then nothing is
-// written), and 0 when the lines cannot be built (a rejected path; nothing
-// is written). A batch that cannot be written raises EFCreateError.
+// return. Returns -1 when it cannot be started, and 0 when the batch cannot
+// be built (a rejected path; nothing is written). A batch that cannot be
+// written raises EFCreateError.
 int RunSelfDeleteBatch(const TStrings& files, const TStrings& folders);
 int SelfDeleteFile(const String& file);
 int SelfDeleteFiles(const TStrings& files);
@@ -28,11 +29,6 @@ inline constexpr int kSelfDeleteTries = 60;
 
 // The system folder (System32), where cmd.exe and ping.exe are taken from.
 String SystemFolder();
-
-// Descriptor of the batch's folder with administrator rights: protected
-// from inheritance, full control for SYSTEM and Administrators (passed on
-// to the batch), no one else.
-inline constexpr wchar_t kProtectedBatchFolderSddl[] = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
 
 // <base>\selfbat-<random GUID>\selfbat.bat, not yet created. The base is the
 // Temp folder of the system's Windows folder with administrator rights:
@@ -47,6 +43,16 @@ bool BuildSelfDeleteLines(const TStrings& files, const TStrings& folders, const 
 // The lines, each followed by CR LF, in the OEM code page; false when some
 // character has no equivalent there.
 bool EncodeBatchText(const TStrings& lines, std::string& bytes);
+// A path's short form (GetShortPathNameW); "" when the path does not exist.
+String ShortPathName(const String& path);
+using ShortPathLookup = std::function<String(const String& path)>;
+// The batch's text, as the command processor reads it: in the OEM code
+// page, a path the code page cannot hold named by its short name; when one
+// has no short name the code page holds, in UTF-8 after a line that
+// switches the console to it. False when the lines cannot be built, or a
+// path holds what no code page can (an unpaired surrogate).
+bool BuildSelfDeleteBatch(const TStrings& files, const TStrings& folders, const String& batchPath, std::string& bytes,
+                          const ShortPathLookup& shortName = ShortPathName);
 // Creates the batch's folder and the batch in it, both new: an existing
 // folder or file of that name is never opened. The folder gets
 // kProtectedBatchFolderSddl when protect is set, else the descriptor it

@@ -10,6 +10,7 @@
 #include "framework/componentbuild.h"
 #include "uninstaller/installlog.h"
 #include "uninstaller/program.h"
+#include "uninstaller/runvalue.h"
 #include "uninstaller/uninstallersettings.h"
 
 namespace {
@@ -104,6 +105,7 @@ void TForm2::actionUninstallExecute(TObject* /*Sender*/)
         Application->ProcessMessages();
         Sleep(kStepPause);
     }
+    RemoveRunValue(*log, MemoInfo);
     log->SetFinished(true);
     MemoInfo->Lines()->Add(L"The uninstallation process has ended");
 }

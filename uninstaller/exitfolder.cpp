@@ -23,9 +23,7 @@ const wchar_t* const kFileKinds[] = {L"RESOURCE", L"RESOURCEINI", L"TEXTFILE", L
 bool IsAbsolute(const String& folder)
 {
     bool drive = folder.size() >= 3 && iswalpha(folder[0]) && folder[1] == L':' && TPath::IsPathSeparator(folder[2]);
-    bool share = folder.size() >= 3 && folder[0] == L'\\' && folder[1] == L'\\' && folder[2] != L'?' &&
-                 folder[2] != L'.';
-    return drive || share;
+    return drive || IsSharePath(folder);
 }
 
 bool IsSystemFolder(const String& folder)

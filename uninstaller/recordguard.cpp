@@ -32,11 +32,12 @@ bool FolderId(const String& folder, FileId& id)
     return ok;
 }
 
-// A full path on a drive, without stream names: "C:\a\b". Decided on the
-// text alone.
-bool FullPlainPath(const String& value, const String& base, String& full)
+// A full path on a drive, or on a share when shares are allowed, without
+// stream names: "C:\a\b", "\\srv\share\a". Decided on the text alone.
+bool FullPlainPath(const String& value, const String& base, bool shares, String& full)
 {
-    if (value.empty() || !TPath::HasValidPathChars(value) || IsDeviceOrUncPath(value)) return false;
+    auto refused = [shares](const String& path) { return IsDeviceOrUncPath(path) && !(shares && IsSharePath(path)); };
+    if (value.empty() || !TPath::HasValidPathChars(value) || refused(value)) return false;
     try {
         bool relative = TPath::GetPathRoot(value).empty();
         full = TPath::GetFullPath(relative ? TPath::Combine(base, value) : value);
@@ -45,7 +46,7 @@ bool FullPlainPath(const String& value, const String& base, String& full)
     }
     // A base on a share, or a reserved device name such as "CON", turns
     // into one of the refused forms only here.
-    return !IsDeviceOrUncPath(full) && full.find(L':', 2) == String::npos && !TPath::IsRootPath(full);
+    return !refused(full) && full.find(L':', 2) == String::npos && !TPath::IsRootPath(full);
 }
 
 std::vector<String> KeyParts(const String& path)
@@ -86,7 +87,8 @@ bool SameFolder(const String& a, const String& b)
 bool FileInFolder(const String& value, const String& base, const String& folder, String& full)
 {
     String candidate;
-    if (!FullPlainPath(value, base, candidate)) return false;
+    // An install on a share is removed from there: its own folder's files may be named so.
+    if (!FullPlainPath(value, base, IsSharePath(folder), candidate)) return false;
     if (!SameFolder(TPath::GetDirectoryName(candidate), folder)) return false;
     full = candidate;
     return true;
@@ -103,7 +105,7 @@ bool FileInPlace(const String& value, const std::vector<String>& names, const st
                  const String& base, String& full)
 {
     String candidate;
-    if (!FullPlainPath(value, base, candidate)) return false;
+    if (!FullPlainPath(value, base, false, candidate)) return false;
     if (!AnyIgnoringCase(TPath::GetFileName(candidate), names)) return false;
     if (!AnyIgnoringCase(TPath::GetDirectoryName(candidate), folders)) return false;
     full = candidate;
@@ -116,6 +118,14 @@ bool IsDeviceOrUncPath(const String& value)
     bool twoSeparators = separator(0) && separator(1);
     bool ntPrefix = separator(0) && value.size() >= 4 && value[1] == L'?' && value[2] == L'?' && separator(3);
     return twoSeparators || ntPrefix;
+}
+
+bool IsSharePath(const String& value)
+{
+    if (!IsDeviceOrUncPath(value) || value.size() < 3 || value[1] == L'?') return false;
+    // "\\.\" and "\\?\" lead to devices; "\\.host" is a server's name.
+    bool deviceMark = value[2] == L'.' || value[2] == L'?';
+    return !(deviceMark && (value.size() == 3 || TPath::IsPathSeparator(value[3])));
 }
 
 std::vector<String> ShortcutFolders()

@@ -16,7 +16,8 @@ bool SameFolder(const String& a, const String& b);
 
 // The record's file as a full path when it lies directly in folder; a
 // relative value is taken against base. False for anything else (another
-// folder, a stream name, a path Windows cannot hold).
+// folder, a stream name, a path Windows cannot hold, a device form, a share
+// unless folder itself is on one).
 bool FileInFolder(const String& value, const String& base, const String& folder, String& full);
 
 // Whether text is one of candidates, letter case ignored.
@@ -32,6 +33,8 @@ bool FileInPlace(const String& value, const std::vector<String>& names, const st
 // or a UNC path: such a value can name any file or another host. File
 // records are refused on this before any file system call.
 bool IsDeviceOrUncPath(const String& value);
+// True for a path on a share ("\\server\share\..."), not a device form.
+bool IsSharePath(const String& value);
 
 // Where the installer puts its shortcuts: the desktop and the Start menu's
 // programs folder, of the current user and of all users.

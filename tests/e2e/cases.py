@@ -264,16 +264,35 @@ def case_screenshots(world):
 
 
 # ---- the uninstaller ---------------------------------------------------------
-def expected_removal_lines(world, folder, all_users):
+RUN_KEY = "Software\\Microsoft\\Windows\\CurrentVersion\\Run"
+
+
+def set_run_value(world, hive, program):
+    """The Run value "kelvara" as the server's settings window writes it, by reg.exe."""
+    subprocess.run(["wine", "reg", "add", f"{hive}\\{RUN_KEY}", "/v", "kelvara", "/t", "REG_SZ", "/d", program, "/f"],
+                   env=world.env, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+
+
+def run_value(world, hive):
+    """The data of the Run value "kelvara", or None."""
+    query = subprocess.run(["wine", "reg", "query", f"{hive}\\{RUN_KEY}", "/v", "kelvara"], env=world.env,
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, timeout=120)
+    if query.returncode != 0:
+        return None
+    return next((line.split("REG_SZ", 1)[1].strip() for line in query.stdout.splitlines() if "REG_SZ" in line), "")
+
+
+def expected_removal_lines(world, folder, all_users, run_value_removed=False):
     directory = wine_path(folder)
     lines = [f"File deleted: {directory}\\kelvara.exe",
              f"File deleted: {wine_path(world.appdata / 'Kelvara' / 'kelvara.ini')}",
              f"File deleted: {directory}\\kelvara.chm",
              f"The file {directory}\\uninstall.exe will be deleted when you exit this uninstaller"]
     lines += [f"The lnk file deleted: {wine_path(shortcut)}" for shortcut in world.shortcuts]
-    lines += ["File deleted: kelvara.dat", f"The directory {directory} cannot removed",
-              "The uninstallation process has ended"]
-    return lines
+    lines += ["File deleted: kelvara.dat", f"The directory {directory} cannot removed"]
+    if run_value_removed:
+        lines.append("The startup configuration data has been removed")
+    return lines + ["The uninstallation process has ended"]
 
 
 def check_folder_gone(folder):
@@ -289,20 +308,27 @@ def check_removed(world, folder):
 
 
 def case_uninstall_current_user(world):
-    """Current user, no shortcuts: the eleven-line log, the folder under LOCALAPPDATA."""
+    """Current user, no shortcuts: the eleven-line log, the folder under LOCALAPPDATA.
+    The user's Run value "kelvara" starts another program: it stays."""
     folder = world.lay_out_install(all_users=False, shortcuts=False)
+    other = "C:\\Tools\\kelvara.exe"
+    set_run_value(world, "HKCU", other)
     lines = world.uninstall(folder)
     check(lines == expected_removal_lines(world, folder, False), f"removal lines {lines}")
     check_removed(world, folder)
+    check(run_value(world, "HKCU") == other, "the Run value of another program went")
 
 
 def case_uninstall_all_users(world):
-    """All users with shortcuts: the per-user settings folder stays, emptied of its ini."""
+    """All users with shortcuts: the per-user settings folder stays, emptied of its ini.
+    Auto-start was ticked: the machine's Run value goes."""
     world.draw_frames()
     folder = world.lay_out_install(all_users=True, shortcuts=True)
+    set_run_value(world, "HKLM", wine_path(folder / "kelvara.exe"))
     lines = world.uninstall(folder, screenshots=True)
-    check(lines == expected_removal_lines(world, folder, True), f"removal lines {lines}")
+    check(lines == expected_removal_lines(world, folder, True, run_value_removed=True), f"removal lines {lines}")
     check_removed(world, folder)
+    check(run_value(world, "HKLM") is None, "the Run value stayed")
     check((world.appdata / "Kelvara").is_dir(), "the per-user settings folder went")
     for shot in world.shots:
         print(f"screenshot: {shot}")

@@ -421,14 +421,27 @@ class World:
             env=dict(os.environ, HOME=str(self.unix_home)))
         return result.returncode, result.stdout
 
+    def restart_wine(self, between):
+        """Ends every Wine process of this world with its wineserver, runs
+        between(), then starts the window driver again. The wineserver opens
+        the files of every Wine process: started after a mount, it works
+        inside that mount."""
+        self.driver.close()
+        self._stop_wineserver()
+        between()
+        self.driver = Driver(self.build / "kvdriver.exe", self.env)
+
     # ---- tear-down ---------------------------------------------------------
+    def _stop_wineserver(self):
+        for option in ("-k", "-w"):
+            subprocess.run(["wineserver", option], env=self.env, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=60)
+
     def close(self):
         if self.driver:
             self.driver.close()
         if hasattr(self, "env"):  # only this world's own wineserver
-            for option in ("-k", "-w"):
-                subprocess.run(["wineserver", option], env=self.env, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL, timeout=60)
+            self._stop_wineserver()
         if self.xvfb:
             self.xvfb.terminate()
             self.xvfb.wait(timeout=10)

@@ -1,9 +1,12 @@
 """End-to-end cases of the installer's install run (page 7 with the real
 carried files, installrun.exe) and of the server program it installs."""
+import io
 import subprocess
 import time
 
-from e2elib import MAIN, check, unescape, wine_path
+import paramiko
+
+from e2elib import MAIN, Failure, check, unescape, wine_path
 
 PAGE = "Setup Kelvara 1.0"
 SUCCESS = "This process has been successfully completed"
@@ -79,7 +82,8 @@ class Install:
         # The window is there before its controls are.
         end = time.time() + 30
         while not self.world.driver("enabled", MAIN, "&Help").startswith("ok"):
-            check(time.time() < end, "the main window has no Help button")
+            if time.time() > end:
+                raise Failure("the main window has no Help button; on the screen: " + self.world.driver.screen())
             time.sleep(0.1)
 
 
@@ -178,3 +182,55 @@ def case_install_locked(world):
     check(code == -1, f"exit code {code}")
     log = read_record(setup.folder / "uninstall.dat")
     check(log == first, f"log: {log}; the first install's: {first}")
+
+
+def read_host_key(path):
+    """The kit's certificate file: its three header lines and its host key."""
+    text = path.read_text(encoding="utf-8")
+    key = paramiko.Ed25519Key.from_private_key(io.StringIO(text[text.index("-----BEGIN OPENSSH PRIVATE KEY-----"):]))
+    return text.split("\n")[:3], key
+
+
+def case_install_run_host_key(world):
+    """An all-users install makes the host key beside the program before any server starts.
+    The installed server, started with the installation folder read-only to it (as Windows
+    gives ordinary users a program folder), starts, serves, and shows clients that key.
+    Installing for all users again into the folder keeps the key byte for byte."""
+    setup = Install(world)
+    setup.start("allusers nodesktop nostartmenu")
+    setup.wait_memo(SUCCESS)
+    key_file = setup.folder / "default.cer"
+    check(key_file.is_file(), f"no host key beside the program: {sorted(p.name for p in setup.folder.iterdir())}")
+    key_bytes = key_file.read_bytes()
+    header, key = read_host_key(key_file)
+    check(header == ["Kelvara host certificate", "Subject: CN=Kelvara", "Serial number: 7665602764"],
+          f"certificate header {header}")
+    world.write_ini(download=True, upload=True)
+
+    # Wine's server opens the files: it starts again inside the read-only mount.
+    folder = str(setup.folder)
+    world.restart_wine(lambda: subprocess.run(["mount", "--bind", "-o", "ro", folder, folder], check=True))
+    try:
+        setup.start_server()
+        world.start_server()
+        client = world.paramiko()
+        seen = client.transport_.get_remote_server_key()
+        check(seen.asbytes() == key.asbytes(),
+              f"the client sees {seen.get_name()} {seen.get_fingerprint().hex()}, "
+              f"the file holds {key.get_name()} {key.get_fingerprint().hex()}")
+        payload = b"served from a read-only program folder\r\n" * 500
+        client.putfo(io.BytesIO(payload), "up.bin")
+        down = io.BytesIO()
+        client.getfo("up.bin", down)
+        client.close()
+        client.transport_.close()
+        check(down.getvalue() == payload and (world.home / "up.bin").read_bytes() == payload, "transfer differs")
+        world.driver.ok("close", MAIN)
+        check(world.exit_code() == 0, "the server's exit code")
+    finally:
+        world.restart_wine(lambda: subprocess.run(["umount", folder], check=False))
+    check(key_file.read_bytes() == key_bytes, "the server changed the key file")
+
+    setup.start("allusers nodesktop nostartmenu")
+    setup.wait_memo(SUCCESS)
+    check(key_file.read_bytes() == key_bytes, "the second install changed the key file")

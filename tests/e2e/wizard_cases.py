@@ -217,6 +217,7 @@ def case_wizard_all_users(world):
     setup.click(SETUP, "&Finish")
     world.driver.ok("gone", SETUP, 30000, timeout=60)
     setup.check_installed(folder, setup.public_desktop, setup.common_programs)
+    check((folder / "default.cer").is_file(), "the install made no host key beside the program")
     world.driver.ok("spawn", wine_path(folder / "kelvara.exe"), wine_path(folder))
     world.driver.ok("wait", MAIN, 60000, timeout=90)
     serve_and_transfer(world)

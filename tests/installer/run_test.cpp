@@ -18,6 +18,7 @@
 #include "installer/installsettings.h"
 #include "installer/keyedlist.h"
 #include "framework/process.h"
+#include "sftpkit/ssh_certificate.h"
 #include "tests/installer/installworld.h"
 #include "tests/installer/shelllink.h"
 #include "tests/common/folder_rights.h"
@@ -101,6 +102,7 @@ TEST_F(Run, CurrentUserWithoutShortcuts) {
     EXPECT_EQ(page->pBar->Value(), 4);
     EXPECT_EQ(world.Settings().GetLaunchPath(), f + L"\\kelvara.exe");
     EXPECT_TRUE(page->actionNext->Enabled());
+    EXPECT_FALSE(FileExists(f + L"\\default.cer")) << "the server makes its user's own key";
 }
 
 TEST_F(Run, AllUsersWithBothShortcutChoices) {
@@ -136,6 +138,32 @@ TEST_F(Run, AllUsersWithBothShortcutChoices) {
         EXPECT_EQ(info.iconIndex, 0);
     }
     EXPECT_FALSE(FileExists(world.UserDesktop() + L"\\Kelvara.lnk"));
+    // The key every user's server reads, made by the run.
+    const HostCertificate key = ReadHostCertificate(f + L"\\default.cer");
+    EXPECT_EQ(key.subject, L"CN=Kelvara");
+    EXPECT_EQ(key.serialNumber, 7665602764LL);
+}
+
+// An all-users host key that cannot be made fails the program's item: its
+// message, both records, the box naming the item, -1.
+TEST_F(Run, AllUsersHostKeyThatCannotBeMadeFailsTheRun) {
+    world.Settings().SetAllUsers(true);
+    world.Settings().SetCreateDesktopShortcut(false);
+    world.Settings().SetCreateStartMenuShortcut(false);
+    const String key = Folder() + L"\\default.cer";
+    TDirectory::CreateDirectory(key);
+    EXPECT_EQ(RunAnsweringBoxes(), -1);
+    const std::vector<String> memo = Memo();
+    ASSERT_EQ(memo.size(), 2u);
+    EXPECT_NE(memo[0].find(key), String::npos);
+    EXPECT_EQ(memo[1], L"This process ends with errors");
+    EXPECT_NE(boxText.find(L"Code:RESOURCE, error run installer for install Kelvara"), String::npos);
+    const std::vector<String> log = ReadRecord(Folder() + L"\\uninstall.dat");
+    ASSERT_EQ(log.size(), 7u);
+    EXPECT_EQ(log[4], L"FILE=kelvara.dat");
+    EXPECT_EQ(ReadRecord(Folder() + L"\\kelvara.dat").size(), 5u);
+    EXPECT_FALSE(FileExists(Folder() + L"\\kelvara.exe")) << "a program without its key";
+    EXPECT_FALSE(page->actionNext->Enabled());
 }
 
 TEST_F(Run, CurrentUserDesktopOnlyAndAFolderWithATrailingSeparator) {

@@ -1,6 +1,7 @@
 // One page at a time, each in a copy of this program: every way of leaving
 // pages 1 to 6 with its exit code, page 1's all-users start through the
-// shell, and Finish with and without the program, elevated or not.
+// shell, and Finish with and without the program, elevated, not, or with a
+// token that cannot be read.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -267,12 +268,15 @@ TEST(FolderPage, BackStoresTheTextAsTyped) {
 
 // --- page 8: Finish -------------------------------------------------------------
 // Elevated, the program is started only through the desktop's shell, which
-// runs as the person signed in; never by this process.
+// runs as the person signed in; never by this process. A token whose
+// elevation cannot be read counts as elevated.
+enum class Token { User, Administrator, Unreadable };
+
 struct FinishCase {
     const char* name;
     bool launch;
     bool programExists;
-    bool elevated;
+    Token token;
     HINSTANCE shellResult;
     HRESULT desktopResult;
     int exitCode;
@@ -309,7 +313,10 @@ TEST_P(FinishPage, EndsWithTheExitCodeOfWhatHappened) {
     CreateDirectoryW(ChildFolder(L"programs\\Kelvara").c_str(), nullptr);
     if (c.programExists) std::ofstream(program.c_str()) << "MZ";
     InstallSettings->SetLaunchInfo(program);
-    testseam::ScopedElevation elevation(c.elevated);
+    testseam::ScopedTokenElevationQuery token([&c](TOKEN_ELEVATION& elevation) {
+        elevation.TokenIsElevated = c.token == Token::Administrator;
+        return c.token == Token::Unreadable ? FALSE : TRUE;
+    });
     testseam::ScopedShellExecute shell(RecordingShell(c.shellResult));
     testseam::ScopedDesktopShellExecute desktop(
         [&c](LPCWSTR file, LPCWSTR parameters, LPCWSTR directory, LPCWSTR verb, INT show) {
@@ -334,16 +341,21 @@ const HINSTANCE kNoAssociation = reinterpret_cast<HINSTANCE>(SE_ERR_NOASSOC);
 INSTANTIATE_TEST_SUITE_P(
     Cases, FinishPage,
     ::testing::Values(
-        FinishCase{"NotTicked", false, true, false, nullptr, S_OK, 0, nullptr, false, false},
-        FinishCase{"Started", true, true, false, kStarted, S_OK, 0, nullptr, true, false},
-        FinishCase{"ShellFails", true, true, false, kNoAssociation, S_OK, -1, "", true, false},
-        FinishCase{"ProgramMissing", true, false, false, kStarted, S_OK, -1, " to run it", false, false},
-        FinishCase{"ElevatedStartsThroughTheDesktopShell", true, true, true, kStarted, S_OK, 0, nullptr, false, true},
+        FinishCase{"NotTicked", false, true, Token::User, nullptr, S_OK, 0, nullptr, false, false},
+        FinishCase{"Started", true, true, Token::User, kStarted, S_OK, 0, nullptr, true, false},
+        FinishCase{"ShellFails", true, true, Token::User, kNoAssociation, S_OK, -1, "", true, false},
+        FinishCase{"ProgramMissing", true, false, Token::User, kStarted, S_OK, -1, " to run it", false, false},
+        FinishCase{"ElevatedStartsThroughTheDesktopShell", true, true, Token::Administrator, kStarted, S_OK, 0, nullptr,
+                   false, true},
         // No desktop shell to ask: the person starts it from its shortcut.
-        FinishCase{"ElevatedWithoutADesktopShell", true, true, true, kStarted, REGDB_E_CLASSNOTREG, 0, nullptr, false,
-                   true},
-        FinishCase{"ElevatedProgramMissing", true, false, true, kStarted, S_OK, -1, " to run it", false, false},
-        FinishCase{"ElevatedNotTicked", false, true, true, kStarted, S_OK, 0, nullptr, false, false}),
+        FinishCase{"ElevatedWithoutADesktopShell", true, true, Token::Administrator, kStarted, REGDB_E_CLASSNOTREG, 0,
+                   nullptr, false, true},
+        FinishCase{"ElevatedProgramMissing", true, false, Token::Administrator, kStarted, S_OK, -1, " to run it", false,
+                   false},
+        FinishCase{"ElevatedNotTicked", false, true, Token::Administrator, kStarted, S_OK, 0, nullptr, false, false},
+        // Unknown rights: nothing is started with this process's.
+        FinishCase{"UnreadableTokenStartsThroughTheDesktopShell", true, true, Token::Unreadable, kStarted, S_OK, 0,
+                   nullptr, false, true}),
     [](const ::testing::TestParamInfo<FinishCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

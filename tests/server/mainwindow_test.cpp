@@ -134,22 +134,47 @@ TEST(MainWindow, StartAndStopLogAndSwitchOnlyTheTwoButtons) {
     delete form;
 }
 
-TEST(MainWindow, StartOnATakenPortShowsTheErrorAndChangesNothing) {
-    if (RanInChildProcess()) return;
-    WSADATA wsa;
-    WSAStartup(MAKEWORD(2, 2), &wsa);
-    SOCKET taken = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
-    ASSERT_EQ(bind(taken, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(listen(taken, 1), 0);
-    int length = sizeof address;
-    getsockname(taken, reinterpret_cast<sockaddr*>(&address), &length);
-    int port = ntohs(address.sin_port);
+// A port another program listens on.
+class TakenPort {
+public:
+    TakenPort() {
+        WSADATA wsa;
+        WSAStartup(MAKEWORD(2, 2), &wsa);
+        socket_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_ANY);
+        EXPECT_EQ(bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(listen(socket_, 1), 0);
+        int length = sizeof address;
+        getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+    }
+    ~TakenPort() { closesocket(socket_); }
+    TakenPort(const TakenPort&) = delete;
+    TakenPort& operator=(const TakenPort&) = delete;
+    int Port() const { return port_; }
 
+private:
+    SOCKET socket_ = INVALID_SOCKET;
+    int port_ = 0;
+};
+
+struct FailedStartCase {
+    const char* name;
+    // Makes the start fail; returns text the error box must hold.
+    String (*prepare)(TipfSFTPServer& server, const TakenPort& taken);
+};
+
+void PrintTo(const FailedStartCase& c, std::ostream* os) { *os << c.name; }
+
+class MainWindowFailedStart : public ::testing::TestWithParam<FailedStartCase> {};
+
+TEST_P(MainWindowFailedStart, ShowsTheErrorAndChangesNothing) {
+    if (RanInChildProcess()) return;
+    TakenPort taken;
     TForm1* form = CreateMainWindow();
-    form->ipfSFTPServer->SetLocalPort(port);
+    const String expected = GetParam().prepare(*form->ipfSFTPServer, taken);
     form->Show();
     String error;
     testseam::PushFormHandler([&error](TForm& box) {
@@ -165,14 +190,33 @@ TEST(MainWindow, StartOnATakenPortShowsTheErrorAndChangesNothing) {
         Application->ProcessMessages();
         Sleep(20);
     }
-    EXPECT_NE(error.find(std::to_wstring(port)), String::npos) << Narrow(error);
+    EXPECT_NE(error.find(expected), String::npos) << Narrow(error);
     EXPECT_FALSE(form->ipfSFTPServer->Listening());
+    for (int i = 0; i < 10; ++i) {
+        Application->ProcessMessages();  // anything the component would log arrives here
+        Sleep(20);
+    }
     EXPECT_EQ(LogLines(*form), Lines{});
     EXPECT_TRUE(form->pBtnStart->Enabled());
     EXPECT_TRUE(form->pBtnStop->Enabled());
     delete form;
-    closesocket(taken);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Start, MainWindowFailedStart,
+    ::testing::Values(FailedStartCase{"PortInUse",
+                                      [](TipfSFTPServer& server, const TakenPort& taken) {
+                                          server.SetLocalPort(taken.Port());
+                                          return String(std::to_wstring(taken.Port()));
+                                      }},
+                      FailedStartCase{"HomeDirectoryMissing",
+                                      [](TipfSFTPServer& server, const TakenPort&) {
+                                          server.SetLocalPort(0);
+                                          const String missing = AppSettings->GetHomeDirectory() + L"\\missing";
+                                          server.SetRootDirectory(missing);
+                                          return L"The home directory \"" + missing + L"\" does not exist.";
+                                      }}),
+    [](const ::testing::TestParamInfo<FailedStartCase>& info) { return std::string(info.param.name); });
 
 struct EndCase {
     const char* name;

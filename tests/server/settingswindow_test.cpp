@@ -200,14 +200,24 @@ struct RunValueCase {
     const char* name;
     HKEY root;
     bool before;  // auto-start before the change
+    const wchar_t* verb;  // "runas" asks for an administrator
     String expectedParameters;  // with {path} for the program's path
 };
+
+String SystemRegExe() {
+    wchar_t system[MAX_PATH] = {};
+    GetSystemDirectoryW(system, MAX_PATH);
+    return String(system) + L"\\reg.exe";
+}
 
 void PrintTo(const RunValueCase& c, std::ostream* os) { *os << c.name; }
 
 class SettingsRunValue : public SettingsWindow, public ::testing::WithParamInterface<RunValueCase> {};
 
-TEST_P(SettingsRunValue, StartsRegExeElevatedForTheHiveOfTheInstallation) {
+// The system's reg.exe by full path, elevated only for the machine's key: for
+// the user's own key an administrator's answer would write the
+// administrator's key.
+TEST_P(SettingsRunValue, StartsTheSystemRegExeElevatedOnlyForTheMachinesKey) {
     AppSettings->SetRegistryRoot(GetParam().root);
     AppSettings->SetAutoStart(GetParam().before);
     ShowSettings([](TForm& form) {
@@ -218,8 +228,8 @@ TEST_P(SettingsRunValue, StartsRegExeElevatedForTheHiveOfTheInstallation) {
     String expected = GetParam().expectedParameters;
     size_t at = expected.find(L"{path}");
     if (at != String::npos) expected.replace(at, 6, ProgramPath());
-    EXPECT_EQ(calls_[0].verb, L"runas");
-    EXPECT_EQ(calls_[0].file, L"reg.exe");
+    EXPECT_EQ(calls_[0].verb, GetParam().verb);
+    EXPECT_EQ(calls_[0].file, SystemRegExe());
     EXPECT_EQ(calls_[0].parameters, expected);
     EXPECT_EQ(calls_[0].show, SW_HIDE);
     EXPECT_EQ(AppSettings->GetAutoStart(), !GetParam().before);
@@ -230,17 +240,20 @@ TEST_P(SettingsRunValue, StartsRegExeElevatedForTheHiveOfTheInstallation) {
 INSTANTIATE_TEST_SUITE_P(
     Hives, SettingsRunValue,
     ::testing::Values(
-        RunValueCase{"CurrentUserOn", HKEY_CURRENT_USER, false,
+        RunValueCase{"CurrentUserOn", HKEY_CURRENT_USER, false, L"open",
                      L"add \"HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run\" /v kelvara /t REG_SZ /d "
                      L"\"{path}\" /f"},
-        RunValueCase{"AllUsersOn", HKEY_LOCAL_MACHINE, false,
+        RunValueCase{"AllUsersOn", HKEY_LOCAL_MACHINE, false, L"runas",
                      L"add \"HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Run\" /v kelvara /t REG_SZ /d "
                      L"\"{path}\" /f"},
-        RunValueCase{"CurrentUserOff", HKEY_CURRENT_USER, true,
-                     L"delete \"HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run\" /v kelvara /f"}),
+        RunValueCase{"CurrentUserOff", HKEY_CURRENT_USER, true, L"open",
+                     L"delete \"HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run\" /v kelvara /f"},
+        RunValueCase{"AllUsersOff", HKEY_LOCAL_MACHINE, true, L"runas",
+                     L"delete \"HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Run\" /v kelvara /f"}),
     [](const ::testing::TestParamInfo<RunValueCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsWindow, DeclinedElevationShowsTheBoxKeepsAutoStartAndSavesTheRest) {
+    AppSettings->SetRegistryRoot(HKEY_LOCAL_MACHINE);
     shellResult_ = SE_ERR_ACCESSDENIED;
     String box;
     ShowSettings([&box](TForm& form) {
@@ -270,7 +283,8 @@ TEST_F(SettingsWindow, WindowMadeWithOnlyAnOwnerSavesWithoutAServer) {
     EXPECT_NE(IniText().find(L"Home directory=C:\\srv"), String::npos);
 }
 
-// The real reg.exe, started elevated through the shell as for a person.
+// The real reg.exe, started through the shell as for a person (elevated for
+// the machine's key).
 class SettingsRegistry : public SettingsWindow {
 protected:
     void SetUp() override {

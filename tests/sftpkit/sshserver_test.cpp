@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "sftpkit/ipfcertmgr.h"
+#include "sftpkit/home_folder.h"
 #include "sftpkit/ipfsftpserver.h"
 #include "sftpkit/ssh_errors.h"
 #include "sftpkit/ssh_server.h"
@@ -104,7 +105,10 @@ public:
         return 0;
     }
     void FileClose(int, const std::wstring&, const std::wstring&, const std::wstring&) override {}
-    std::wstring CurrentRootDirectory() override { return L"C:\\"; }
+    std::shared_ptr<const sftp::HomeFolder> CurrentRootFolder() override {
+        std::wstring why;
+        return sftp::HomeFolder::Open(L"C:\\", why);
+    }
 
     std::atomic<bool> refuseAll{false};
     std::atomic<bool> takesLines{true};
@@ -363,6 +367,8 @@ TEST(TipfSFTPServer, StartAndStopFollowTheDesignedContract) {
     EXPECT_EQ(server.SSHCertStore(), L"MY");
     EXPECT_FALSE(server.Listening());
     server.StopListening();  // not listening: nothing happens
+    TempFolder home;
+    server.SetRootDirectory(home.Path());
     EXPECT_THROW(server.StartListening(), Exception) << "no certificate subject set";
 
     server.SetSSHCertSubject(L"CN=Component Test");
@@ -382,6 +388,7 @@ TEST(TipfSFTPServer, StartAndStopFollowTheDesignedContract) {
 
     TipfSFTPServer other;
     other.SetSSHCertSubject(L"CN=Component Test");
+    other.SetRootDirectory(home.Path());
     other.SetLocalPort(port);
     try {
         other.StartListening();
@@ -401,11 +408,50 @@ TEST(TipfSFTPServer, StartAndStopFollowTheDesignedContract) {
     EXPECT_EQ(log, (std::vector<std::wstring>{L"connected 1", L"disconnected 1"}));
 }
 
+// The home directory is opened as listening starts: one that cannot be
+// stops the start with the folder and the reason, and nothing is logged. One
+// handed over while listening that cannot be opened is said in the log, and
+// requests then find nothing until another is given.
+TEST(TipfSFTPServer, AHomeDirectoryThatCannotBeOpenedIsNamed) {
+    static TipfCertMgr certificates;
+    certificates.CreateCertificate(L"CN=Home Test", 3);
+    TempFolder base;
+    const std::wstring missing = base / L"missing";
+    TipfSFTPServer server;
+    server.SetSSHCertSubject(L"CN=Home Test");
+    server.SetLocalPort(0);
+    std::vector<std::wstring> log;
+    server.OnLog = [&](TObject*, int id, int, const String& message, const String&) {
+        log.push_back(std::to_wstring(id) + L" " + message);
+    };
+    server.SetRootDirectory(missing);
+    try {
+        server.StartListening();
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), L"The home directory \"" + missing + L"\" does not exist.");
+    }
+    EXPECT_FALSE(server.Listening());
+    PumpUntil([] { return false; }, 200ms);
+    EXPECT_TRUE(log.empty());
+
+    server.SetRootDirectory(base.Path());
+    server.StartListening();
+    ASSERT_TRUE(server.Listening());
+    server.SetRootDirectory(missing);
+    EXPECT_TRUE(PumpUntil([&] { return !log.empty(); }, 5s));
+    EXPECT_EQ(log, std::vector<std::wstring>{L"0 The home directory \"" + missing + L"\" does not exist."});
+    EXPECT_TRUE(server.Listening());
+    server.StopListening();
+}
+
 TEST(TipfSFTPServer, ABusyProgramDoesNotHoldNewClients) {
     static TipfCertMgr certificates;
     certificates.CreateCertificate(L"CN=Busy Test", 2);
     TipfSFTPServer server;
     server.SetSSHCertSubject(L"CN=Busy Test");
+    TempFolder home;
+    server.SetRootDirectory(home.Path());
     server.SetLocalPort(0);
     server.SetConnectionEventWait(1s);
     int requests = 0;

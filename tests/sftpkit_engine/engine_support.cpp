@@ -87,6 +87,19 @@ bool IsDir(const std::wstring& path) {
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+std::map<std::wstring, std::string> FilesIn(const std::wstring& folder) {
+    std::map<std::wstring, std::string> files;
+    WIN32_FIND_DATAW fd;
+    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &fd);
+    if (find == INVALID_HANDLE_VALUE) return files;
+    do {
+        std::wstring name = fd.cFileName;
+        if (name != L"." && name != L"..") files[name] = ReadFileBytes(folder + L"\\" + name);
+    } while (FindNextFileW(find, &fd));
+    FindClose(find);
+    return files;
+}
+
 bool SwapForLink(const std::wstring& folder, const std::wstring& movedTo, const std::wstring& target) {
     if (RunningUnderWine()) {
         // Wine's MoveFileW moves what a link leads to; the shell moves names.
@@ -259,7 +272,14 @@ std::vector<Reply> ParseReplies(const std::vector<uint8_t>& out) {
     return replies;
 }
 
-std::wstring FakeSink::RootDirectory() {
+std::shared_ptr<const sftp::HomeFolder> OpenRoot(const std::wstring& dir) {
+    std::wstring why;
+    std::shared_ptr<const sftp::HomeFolder> folder = sftp::HomeFolder::Open(dir, why);
+    EXPECT_NE(folder, nullptr) << Utf8(why);
+    return folder;
+}
+
+std::shared_ptr<const sftp::HomeFolder> FakeSink::RootFolder() {
     ++rootReads;
     return root;
 }
@@ -317,7 +337,7 @@ void EngineFixture::SetUp() {
     ASSERT_TRUE(CreateDirectoryW(root.c_str(), nullptr));
     ASSERT_TRUE(CreateDirectoryW(outside.c_str(), nullptr));
     WriteFileBytes(outside + L"\\secret.txt", "secret");
-    sink.root = root;
+    sink.root = OpenRoot(root);
     StartSession(SftpLimits{});
 }
 

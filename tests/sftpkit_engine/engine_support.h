@@ -6,12 +6,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "sftpkit/home_folder.h"
 #include "sftpkit/sftp_engine.h"
 #include "tests/common/links.h"
 
@@ -35,6 +37,8 @@ private:
 void WriteFileBytes(const std::wstring& path, const std::string& bytes);
 std::string ReadFileBytes(const std::wstring& path);  // "<missing>" when it cannot be read
 bool Exists(const std::wstring& path);
+// Every file in the folder (not below it) with its content.
+std::map<std::wstring, std::string> FilesIn(const std::wstring& folder);
 bool IsDir(const std::wstring& path);
 
 // Moves the folder `folder` to `movedTo` and puts a link to the folder
@@ -105,16 +109,21 @@ struct Event {
     SftpAttributes attrs;
 };
 
+// The folder as the kit opens it when it is given; a failed open fails the test.
+std::shared_ptr<const sftp::HomeFolder> OpenRoot(const std::wstring& dir);
+
 class FakeSink : public SftpEventSink {
 public:
-    std::wstring root;
+    std::shared_ptr<const sftp::HomeFolder> root;
     std::vector<Event> events;
+    std::vector<std::wstring> goneLines;
     int rootReads = 0;
     // Answer for each permission event (default: go ahead); also sees the
     // state of the disk at the moment of the event.
     std::function<int(const Event&)> decide = [](const Event&) { return 0; };
 
-    std::wstring RootDirectory() override;
+    std::shared_ptr<const sftp::HomeFolder> RootFolder() override;
+    void RootFolderGone(const std::wstring& line) override { goneLines.push_back(line); }
     int DirCreate(const std::wstring& path, const SftpAttributes& attrs) override;
     int DirRemove(const std::wstring& path) override;
     int FileRemove(const std::wstring& path) override;

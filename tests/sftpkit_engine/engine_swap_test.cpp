@@ -42,19 +42,7 @@ protected:
         };
     }
 
-    // Every file in the outside folder with its content.
-    std::map<std::wstring, std::string> Outside() const {
-        std::map<std::wstring, std::string> files;
-        WIN32_FIND_DATAW fd;
-        HANDLE find = FindFirstFileW((outside + L"\\*").c_str(), &fd);
-        if (find == INVALID_HANDLE_VALUE) return files;
-        do {
-            std::wstring name = fd.cFileName;
-            if (name != L"." && name != L"..") files[name] = ReadFileBytes(outside + L"\\" + name);
-        } while (FindNextFileW(find, &fd));
-        FindClose(find);
-        return files;
-    }
+    std::map<std::wstring, std::string> Outside() const { return FilesIn(outside); }
 
     std::map<std::wstring, std::string> before;
     bool swapped = false;

@@ -397,23 +397,22 @@ TEST_F(EngineTest, TheRootIsReadForEveryRequest) {
     CreateDirectoryW(second.c_str(), nullptr);
     WriteFileBytes(second + L"\\only-here.txt", "2");
     EXPECT_EQ(StatusOf(PathRequest(kStat, 1, "/only-here.txt")), uint32_t(SftpStatusNoSuchFile));
-    sink.root = second;
+    sink.root = OpenRoot(second);
     EXPECT_EQ(Call(PathRequest(kStat, 2, "/only-here.txt")).type, 105);
     EXPECT_EQ(Call(PathRequest(kRealpath, 3, ".")).names.at(0).name, "/");
 }
 
-TEST_F(EngineTest, AnUnusableRootRefusesEveryOperation) {
+TEST_F(EngineTest, WithoutARootFolderEveryOperationFindsNothing) {
     WriteFileBytes(InRoot(L"f.txt"), "x");
-    for (const std::wstring& bad : {std::wstring(), std::wstring(L"relative\\root"), tmp / L"missing"}) {
-        sink.root = bad;
-        for (const auto& request : {PathRequest(kRealpath, 1, "."), PathRequest(kStat, 1, "/f.txt"),
-                                    Open(1, "/f.txt", kRead), Open(1, "/n.txt", kWrite | kCreat), Mkdir(1, "/d"),
-                                    PathRequest(kRemove, 1, "/f.txt"), PathRequest(kOpendir, 1, "/"),
-                                    Rename(1, "/f.txt", "/g.txt")}) {
-            EXPECT_EQ(StatusOf(request), uint32_t(SftpStatusPermissionDenied)) << Utf8(bad);
-        }
+    sink.root = nullptr;
+    for (const auto& request : {PathRequest(kRealpath, 1, "."), PathRequest(kStat, 1, "/f.txt"),
+                                Open(1, "/f.txt", kRead), Open(1, "/n.txt", kWrite | kCreat), Mkdir(1, "/d"),
+                                PathRequest(kRemove, 1, "/f.txt"), PathRequest(kOpendir, 1, "/"),
+                                Rename(1, "/f.txt", "/g.txt")}) {
+        EXPECT_EQ(StatusOf(request), uint32_t(SftpStatusNoSuchFile));
     }
     EXPECT_TRUE(sink.events.empty());
+    EXPECT_TRUE(sink.goneLines.empty());
     EXPECT_TRUE(Exists(InRoot(L"f.txt")));
 }
 

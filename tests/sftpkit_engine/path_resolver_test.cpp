@@ -114,7 +114,7 @@ TEST_F(ResolverTest, LexicalRulesKeepPathsBelowTheRoot) {
         {L"/a>b", nullptr},
         {L"/a|b", nullptr},
     };
-    PathResolver resolver(root);
+    PathResolver resolver(OpenRoot(root));
     ASSERT_EQ(resolver.RootStatus(), SftpStatusOk);
     for (const auto& c : cases) {
         ResolvedPath path;
@@ -134,7 +134,7 @@ TEST_F(ResolverTest, LexicalRulesKeepPathsBelowTheRoot) {
 }
 
 TEST_F(ResolverTest, ResolvedPathsNameTheFilesBelowTheRoot) {
-    PathResolver resolver(root);
+    PathResolver resolver(OpenRoot(root));
     ResolvedPath path;
     ASSERT_EQ(resolver.Resolve(L"/x/../sub/inside.txt", path), SftpStatusOk);
     EXPECT_FALSE(path.isRoot);
@@ -145,33 +145,24 @@ TEST_F(ResolverTest, ResolvedPathsNameTheFilesBelowTheRoot) {
     // The root may be given with a trailing separator or forward slashes.
     std::wstring slashed = root + L"\\";
     for (auto& c : slashed) if (c == L'\\') c = L'/';
-    PathResolver other(slashed);
+    PathResolver other(OpenRoot(slashed));
     ASSERT_EQ(other.RootStatus(), SftpStatusOk);
     ASSERT_EQ(other.Resolve(L"sub/inside.txt", path), SftpStatusOk);
     EXPECT_EQ(ReadFileBytes(path.fullPath), "inside");
 }
 
-TEST_F(ResolverTest, UnusableRootsRefuseEverything) {
-    WriteFileBytes(tmp / L"plainfile", "x");
-    std::wstring relative = L"relative\\dir";
-    std::wstring driveRelative = root.substr(0, 2) + L"dir";  // "C:dir"
-    const std::wstring roots[] = {
-        L"", relative, L"\\rooted\\no\\drive", driveRelative, tmp / L"missing", tmp / L"plainfile",
-        L"\\\\?\\" + root, std::wstring(L"C:\\a\0b", 6),
-    };
-    for (const auto& bad : roots) {
-        PathResolver resolver(bad);
-        EXPECT_NE(resolver.RootStatus(), SftpStatusOk) << Utf8(bad);
-        ResolvedPath path;
-        EXPECT_NE(resolver.Resolve(L"/", path), SftpStatusOk) << Utf8(bad);
-        EXPECT_NE(resolver.Resolve(L"/sub", path), SftpStatusOk) << Utf8(bad);
-    }
+TEST_F(ResolverTest, WithoutARootFolderNothingIsFound) {
+    PathResolver resolver(nullptr);
+    EXPECT_EQ(resolver.RootStatus(), SftpStatusNoSuchFile);
+    ResolvedPath path;
+    EXPECT_EQ(resolver.Resolve(L"/", path), SftpStatusNoSuchFile);
+    EXPECT_EQ(resolver.Resolve(L"/sub", path), SftpStatusNoSuchFile);
 }
 
 TEST_F(ResolverTest, ASiblingFolderWithTheSamePrefixIsOutside) {
     std::wstring sibling = tmp / L"root2";
     ASSERT_TRUE(CreateDirectoryW(sibling.c_str(), nullptr));
-    PathResolver resolver(root);
+    PathResolver resolver(OpenRoot(root));
     WinHandle h(CreateFileW(sibling.c_str(), FILE_READ_ATTRIBUTES, sftp::kShareAll, nullptr, OPEN_EXISTING,
                             FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     ASSERT_TRUE(h);
@@ -189,7 +180,7 @@ TEST_F(ResolverTest, LinksLeadingOutsideAreRefused) {
         !MakeSymlink(root + L"\\indir", root + L"\\sub", true)) {
         GTEST_SKIP() << "this platform or account cannot make symbolic links";
     }
-    PathResolver resolver(root);
+    PathResolver resolver(OpenRoot(root));
     EXPECT_EQ(OpenStatus(resolver, L"/outdir"), SftpStatusPermissionDenied);
     EXPECT_EQ(OpenStatus(resolver, L"/outdir/secret.txt"), SftpStatusPermissionDenied);
     EXPECT_EQ(OpenStatus(resolver, L"/outfile"), SftpStatusPermissionDenied);
@@ -203,7 +194,7 @@ TEST_F(ResolverTest, LinksLeadingOutsideAreRefused) {
 TEST_F(ResolverTest, ARootThatIsItselfALinkStillWorks) {
     std::wstring linkedRoot = tmp / L"linkedroot";
     if (!MakeSymlink(linkedRoot, root, true)) GTEST_SKIP() << "cannot make symbolic links here";
-    PathResolver resolver(linkedRoot);
+    PathResolver resolver(OpenRoot(linkedRoot));
     ASSERT_EQ(resolver.RootStatus(), SftpStatusOk);
     EXPECT_EQ(OpenStatus(resolver, L"/sub/inside.txt"), SftpStatusOk);
     EXPECT_EQ(OpenStatus(resolver, L"/"), SftpStatusOk);
@@ -242,7 +233,7 @@ bool MakeJunction(const std::wstring& at, const std::wstring& target) {
 
 TEST_F(ResolverTest, JunctionsLeadingOutsideAreRefused) {
     if (!MakeJunction(root + L"\\junction", outside)) GTEST_SKIP() << "junctions are not supported here";
-    PathResolver resolver(root);
+    PathResolver resolver(OpenRoot(root));
     EXPECT_EQ(OpenStatus(resolver, L"/junction/secret.txt"), SftpStatusPermissionDenied);
     EXPECT_EQ(ParentStatus(resolver, L"/junction/new.txt"), SftpStatusPermissionDenied);
 }

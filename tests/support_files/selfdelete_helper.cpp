@@ -3,8 +3,11 @@
 // uninstall.dat and the folder to the self-deleting batch, after writing the
 // command line that starts the batch to <report>. Exit codes: 0 when the
 // batch started, 1 when it could not be started, 2 when its lines were
-// refused.
+// refused. With SELFDELETE_HELPER_AS_USER set it runs as a user without
+// administrator rights (its batch goes into the user's temporary folder).
 #include <windows.h>
+
+#include <optional>
 
 #include "framework/classes.h"
 #include "framework/ioutils.h"
@@ -28,6 +31,8 @@ int wmain(int argc, wchar_t** argv)
         return CreateProcessW(application, commandLine, processAttributes, threadAttributes, inherit, flags,
                               environment, directory, startup, process);
     });
+    std::optional<testseam::ScopedElevation> asUser;
+    if (GetEnvironmentVariableW(L"SELFDELETE_HELPER_AS_USER", nullptr, 0) > 0) asUser.emplace(false);
     String folder = GetModuleFolder();
     TStringList files;
     files.Add(folder + L"\\uninstall.exe");

@@ -7,13 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
 #include "framework/classes.h"
 #include "framework/streams.h"
 #include "framework/testseam.h"
+#include "support/codepage.h"
 #include "support/selfdelete.h"
 #include "tempfolder.h"
 
@@ -216,6 +219,65 @@ TEST(SelfDeleteBatch, TextIsInTheOemCodePage)
     EXPECT_FALSE(EncodeBatchText(lines, bytes));
 }
 
+// A path the OEM code page cannot hold (a Cyrillic profile on a Western
+// Windows) is named by its short name; the part that does not exist yet, the
+// batch's own folder, stays as it is. Without such a short name the batch
+// is UTF-8 and switches the console to it before any path.
+TEST(SelfDeleteBatch, PathsOutsideTheOemCodePage)
+{
+    const wchar_t missing = CharMissingFrom(CP_OEMCP);
+    ASSERT_NE(missing, 0);
+    const String profile = String(L"C:\\Users\\") + missing + L"x";
+    const String folder = profile + L"\\AppData\\Local\\Kelvara";
+    const String batch = profile + L"\\AppData\\Local\\Temp\\selfbat-1\\selfbat.bat";
+    TStringList files, folders;
+    Fill(files, {folder + L"\\uninstall.exe", folder + L"\\uninstall.dat"});
+    Fill(folders, {folder});
+    const String switchLine = L"\"" + System32() + L"\\chcp.com\" 65001 > NUL";
+
+    struct Case {
+        const char* name;
+        std::map<String, String> shortNames;  // what the lookup knows
+        bool utf8;
+    };
+    const Case cases[] = {
+        {"short names", {{profile, L"C:\\Users\\X~1"}}, false},
+        // Short-name creation is off on many volumes: the long name comes back.
+        {"short names off", {{profile, profile}}, true},
+        {"no short names", {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto lookup = [&c](const String& path) {
+            auto found = c.shortNames.find(path);
+            return found == c.shortNames.end() ? String() : found->second;
+        };
+        std::string bytes;
+        ASSERT_TRUE(BuildSelfDeleteBatch(files, folders, batch, bytes, lookup));
+        TStringList lines;
+        if (c.utf8) {
+            ASSERT_TRUE(BuildSelfDeleteLines(files, folders, batch, lines));
+            lines.Insert(1, switchLine);
+            std::string expected;
+            ASSERT_TRUE(ConvertToCodePage(lines.Text(), CP_UTF8, expected));
+            EXPECT_EQ(bytes, expected);
+            // What comes before the switch is read in the OEM code page.
+            const std::string head = bytes.substr(0, bytes.find(" 65001 > NUL\r\n"));
+            EXPECT_TRUE(std::all_of(head.begin(), head.end(), [](char b) { return b > 0; })) << head;
+            continue;
+        }
+        TStringList shortFiles, shortFolders;
+        Fill(shortFiles, {L"C:\\Users\\X~1\\AppData\\Local\\Kelvara\\uninstall.exe",
+                          L"C:\\Users\\X~1\\AppData\\Local\\Kelvara\\uninstall.dat"});
+        Fill(shortFolders, {L"C:\\Users\\X~1\\AppData\\Local\\Kelvara"});
+        ASSERT_TRUE(BuildSelfDeleteLines(shortFiles, shortFolders,
+                                         L"C:\\Users\\X~1\\AppData\\Local\\Temp\\selfbat-1\\selfbat.bat", lines));
+        std::string expected;
+        ASSERT_TRUE(EncodeBatchText(lines, expected));
+        EXPECT_EQ(bytes, expected);
+    }
+}
+
 // The system's cmd.exe by full path, without AutoRun commands: a bare name
 // would be looked up in the program's folder first.
 TEST(SelfDeleteBatch, CommandLineNamesTheSystemsCommandProcessor)
@@ -370,10 +432,9 @@ TEST(SelfDeleteBatch, ReturnCodesAndWhatIsLeftOnDisk)
     TStringList badFiles;
     badFiles.Add(L"C:\\x\\*");
     EXPECT_EQ(SelfDeleteFiles(badFiles), 0);
-    // A name the OEM code page cannot write: -1, nothing written or started.
-    wchar_t missing = CharMissingFrom(CP_OEMCP);
-    ASSERT_NE(missing, 0);
-    EXPECT_EQ(SelfDeleteFile(String(L"C:\\x\\") + missing + L".exe"), -1);
+    // A name no code page can write (half a surrogate pair): 0, nothing
+    // written or started.
+    EXPECT_EQ(SelfDeleteFile(String(L"C:\\x\\a") + L'\xD800' + L".exe"), 0);
     EXPECT_EQ(Entries(temp.Path()), 0);
     EXPECT_EQ(start.calls, 0);
 
@@ -614,6 +675,32 @@ TEST(SelfDeleteBatchRun, ProgramRemovesTheFolderItStandsIn)
 
     HelperRun run = RunHelper(folder, folder, folder);
     EXPECT_EQ(run.exitCode, 0u);
+    ExpectBatchAndItsFolderGone(run.batch);
+    EXPECT_TRUE(WaitUntil([&] { return !DirectoryExists(folder); })) << "folder still there";
+}
+
+// A profile named outside the OEM code page (a Cyrillic user name on a
+// Western Windows), and the uninstaller of a current-user install in it:
+// the batch, in that profile's temporary folder, removes the uninstaller,
+// its log and its folder.
+TEST(SelfDeleteBatchRun, AProfileNamedOutsideTheOemCodePage)
+{
+    TempFolder temp;
+    const wchar_t missing = CharMissingFrom(CP_OEMCP);
+    ASSERT_NE(missing, 0);
+    const String profile = temp / (String(L"User ") + missing + missing);
+    const String folder = profile + L"\\AppData\\Local\\Kelvara";
+    const String tmp = profile + L"\\AppData\\Local\\Temp";
+    TDirectory::CreateDirectory(folder);
+    TDirectory::CreateDirectory(tmp);
+    ScopedVariable tmpVariable(L"TMP", tmp);
+    ScopedVariable tempVariable(L"TEMP", tmp);
+    ScopedVariable asUser(L"SELFDELETE_HELPER_AS_USER", L"1");
+
+    HelperRun run = RunHelper(folder, folder, folder);
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_TRUE(SameText(TPath::GetDirectoryName(TPath::GetDirectoryName(run.batch)), tmp))
+        << testing::PrintToString(run.batch);
     ExpectBatchAndItsFolderGone(run.batch);
     EXPECT_TRUE(WaitUntil([&] { return !DirectoryExists(folder); })) << "folder still there";
 }

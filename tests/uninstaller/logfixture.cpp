@@ -35,3 +35,38 @@ std::vector<String> MemoLines(const TxvMemo& memo)
     for (int i = 0; i < memo.Lines()->Count(); ++i) lines.push_back((*memo.Lines())[i]);
     return lines;
 }
+
+namespace {
+
+const wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+void SetRunData(HKEY root, const std::optional<String>& data)
+{
+    if (!data) {
+        RegDeleteKeyValueW(root, kRunKey, L"kelvara");
+        return;
+    }
+    RegSetKeyValueW(root, kRunKey, L"kelvara", REG_SZ, data->c_str(),
+                    static_cast<DWORD>((data->size() + 1) * sizeof(wchar_t)));
+}
+
+}  // namespace
+
+std::optional<String> RunData(HKEY root)
+{
+    wchar_t data[1024] = {};
+    DWORD size = sizeof data;
+    if (RegGetValueW(root, kRunKey, L"kelvara", RRF_RT_REG_SZ, nullptr, data, &size) != ERROR_SUCCESS)
+        return std::nullopt;
+    return String(data);
+}
+
+ScopedRunValue::ScopedRunValue(HKEY root, const std::optional<String>& data) : root_(root), saved_(RunData(root))
+{
+    SetRunData(root, data);
+}
+
+ScopedRunValue::~ScopedRunValue()
+{
+    SetRunData(root_, saved_);
+}

@@ -14,6 +14,7 @@
 #include "tests/uninstaller/logfixture.h"
 #include "uninstaller/installlog.h"
 #include "uninstaller/recordguard.h"
+#include "uninstaller/runvalue.h"
 
 namespace {
 
@@ -116,6 +117,37 @@ String OnTheDevicesVolume(const String& folder)
 {
     return UnixPath(folder).empty() ? folder : L"Z:" + UnixPath(folder);
 }
+
+// A share for the test, removed again: under Wine one of the prefix's own
+// (a folder in its dosdevices\unc), on Windows the drive's administrative
+// share of the given folder.
+class TestShare {
+public:
+    explicit TestShare(const String& folder)
+    {
+        const String drive = UnixPath(L"C:\\");  // <prefix>\drive_c\ under Wine
+        if (drive.empty()) {
+            path_ = L"\\\\localhost\\" + folder.substr(0, 1) + L"$" + folder.substr(2);
+            return;
+        }
+        const String server = L"kelvaratest" + std::to_wstring(GetCurrentProcessId());
+        local_ = L"Z:" + drive.substr(0, drive.size() - wcslen(L"drive_c\\")) + L"dosdevices\\unc\\" + server;
+        TDirectory::CreateDirectory(local_ + L"\\share");
+        path_ = L"\\\\" + server + L"\\share";
+    }
+    ~TestShare()
+    {
+        if (local_.empty()) return;
+        TDirectory::Delete(local_, true);
+        RemoveDirectoryW(TPath::GetDirectoryName(local_).c_str());  // unc, when nothing else is shared
+    }
+    TestShare(const TestShare&) = delete;
+    TestShare& operator=(const TestShare&) = delete;
+    String Path() const { return path_; }
+
+private:
+    String local_, path_;
+};
 
 TEST_F(RecordTest, FileKindsMissingPresentAndLocked)
 {
@@ -284,6 +316,12 @@ TEST(RecordGuard, DeviceFormsAndSharesAreRecognised)
         EXPECT_TRUE(IsDeviceOrUncPath(path)) << testing::PrintToString(String(path));
     for (const wchar_t* path : {L"C:\\x", L"C:x", L"\\x\\y", L"x\\y", L"\\?x", L"\\??x", L""})
         EXPECT_FALSE(IsDeviceOrUncPath(path)) << testing::PrintToString(String(path));
+    // Of those, shares only: a server's name may start with a dot.
+    for (const wchar_t* path : {L"\\\\server\\share\\x.ini", L"//server/share/x", L"\\\\.host\\share\\x"})
+        EXPECT_TRUE(IsSharePath(path)) << testing::PrintToString(String(path));
+    for (const wchar_t* path : {L"\\\\?\\UNC\\server\\share\\x", L"\\\\.\\C:\\x", L"//?/C:/x", L"\\?\?\\C:\\x",
+                                L"\\\\.", L"\\\\?", L"C:\\x", L"\\x"})
+        EXPECT_FALSE(IsSharePath(path)) << testing::PrintToString(String(path));
 }
 
 // The same file named through a device: the file system would take it to
@@ -315,6 +353,56 @@ TEST_F(RecordTest, DeviceFormsAreRefused)
         EXPECT_TRUE(FileExists(c.file));
     }
     TFile::Delete(Known(FOLDERID_PublicDesktop) + L"\\Kelvara.lnk");
+}
+
+// An install on a share is removed from there: the files of the log's own
+// folder go, named through the share (the bare FILE name too). A share path
+// to any other folder, a device form, and a share record under a log on a
+// drive stay refused.
+TEST_F(RecordTest, ShareInstallsOwnFilesGo)
+{
+    TestShare share(temp.Path());
+    const String folder = share.Path() + L"\\inst";
+    const String victim = share.Path() + L"\\other\\keep.txt";
+    TDirectory::CreateDirectory(folder);
+    TDirectory::CreateDirectory(TPath::GetDirectoryName(victim));
+    Touch(victim);
+    Touch(folder + L"\\kelvara.exe");
+    ASSERT_TRUE(FileExists(folder + L"\\kelvara.exe")) << "the share does not reach its folder";
+    EXPECT_EQ(Process(L"RESOURCE", folder + L"\\kelvara.exe"), -1) << "a log on a drive";
+    EXPECT_TRUE(FileExists(folder + L"\\kelvara.exe"));
+
+    UseRegKeyHome(L"meonly;Software\\Kelvara", folder);
+    const String device = L"\\\\?\\UNC\\" + folder.substr(2) + L"\\kelvara.exe";
+    ASSERT_NE(GetFileAttributesW(device.c_str()), INVALID_FILE_ATTRIBUTES) << "the device form does not reach the file";
+    struct Case {
+        const wchar_t* kind;
+        String value;
+        String file;  // on disk
+        const wchar_t* line;
+        int result;
+    };
+    const Case cases[] = {
+        {L"RESOURCE", victim, victim, L"The file cannot be deleted: ", -1},
+        {L"RESOURCE", folder + L"\\..\\other\\keep.txt", victim, L"The file cannot be deleted: ", -1},
+        {L"FILE", L"..\\other\\keep.txt", victim, L"The file cannot be deleted: ", -1},
+        {L"RESOURCE", device, folder + L"\\kelvara.exe", L"The file cannot be deleted: ", -1},
+        {L"RESOURCEINI", folder + L"\\kelvara.ini", folder + L"\\kelvara.ini", L"The file cannot be deleted: ", -1},
+        {L"RESOURCE", folder + L"\\kelvara.exe", folder + L"\\kelvara.exe", L"File deleted: ", 0},
+        {L"TEXTFILE", folder + L"\\readme.txt", folder + L"\\readme.txt", L"Text file deleted: ", 0},
+        {L"DATFILE", folder + L"\\extra.dat", folder + L"\\extra.dat", L"Dat file deleted: ", 0},
+        {L"FILE", L"kelvara.dat", folder + L"\\kelvara.dat", L"File deleted: ", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(String(c.kind) + L"=" + c.value));
+        Touch(c.file);
+        EXPECT_EQ(Process(c.kind, c.value), c.result);
+        EXPECT_EQ(MemoText(), Lines{c.line + c.value});
+        EXPECT_EQ(FileExists(c.file), c.result != 0);
+    }
+    Touch(folder + L"\\uninstall.exe");
+    EXPECT_EQ(Process(L"RESOURCE", folder + L"\\uninstall.exe"), 0);
+    EXPECT_EQ(MemoText(), Lines{L"The file " + folder + L"\\uninstall.exe will be deleted when you exit this uninstaller"});
 }
 
 TEST_F(RecordTest, KindsOutsideTheTableDoNothing)
@@ -466,6 +554,47 @@ TEST_F(RecordTest, RegistryKeyOnlyAtOrBelowTheProductKey)
     EXPECT_EQ(Process(L"REGKEY", L"meonly;" + key), -1);
     EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, key));
     RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\KelvaraTests");
+}
+
+// --- the Run value --------------------------------------------------------------
+
+// After the records the server's auto-start value goes, from the install's
+// hive, but only when it starts this installation's program; the other
+// hive's value is never touched.
+TEST_F(RecordTest, RunValueGoesOnlyWhenItStartsThisInstallation)
+{
+    const String program = Folder() + L"\\kelvara.exe";
+    struct Case {
+        std::optional<String> data;
+        bool goes;
+    };
+    const Case cases[] = {
+        {program, true},
+        {L"\"" + program + L"\"", true},
+        {Folder() + L"\\KELVARA.EXE", true},
+        {std::nullopt, false},
+        {Other() + L"\\kelvara.exe", false},
+        {Folder() + L"\\other.exe", false},
+        {L"\"" + program + L"\" /minimized", false},
+        {L"\"" + program, false},
+        {L"kelvara.exe", false},
+        {L"", false},
+    };
+    for (const Hive& hive : kHives) {
+        const String scope = hive.scope;
+        UseRegKeyHome(scope + L";Software\\Kelvara");
+        const HKEY other = hive.root == HKEY_CURRENT_USER ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+        ScopedRunValue otherHive(other, program);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::PrintToString(scope + L": " + c.data.value_or(L"(none)")));
+            ScopedRunValue value(hive.root, c.data);
+            memo = std::make_unique<TxvMemo>(nullptr);
+            EXPECT_EQ(RemoveRunValue(*log, memo.get()), 0);
+            EXPECT_EQ(MemoText(), c.goes ? Lines{L"The startup configuration data has been removed"} : Lines{});
+            EXPECT_EQ(RunData(hive.root), c.goes ? std::nullopt : c.data);
+            EXPECT_EQ(RunData(other), program);
+        }
+    }
 }
 
 }  // namespace

@@ -286,9 +286,12 @@ TEST_P(RemovalRun, RemovesRecordByRecordThenExitStartsTheBatch)
         if (records == 11) folder.Install();
         else if (records == 1) WriteLog(folder / L"uninstall.dat", {L"FILE=kelvara.dat"});
         else WriteTextFile(folder / L"uninstall.dat", "");
+        // Auto-start was ticked: the server's Run value names the installed program.
+        ScopedRunValue autoStart(HKEY_CURRENT_USER, folder / L"kelvara.exe");
         ChildResult child = folder.Run();
         EXPECT_EQ(child.exitCode, -1) << "the batch did not start\n" << child.output;
         EXPECT_TRUE(Has(child, "FINISHED")) << child.output;
+        EXPECT_EQ(RunData(HKEY_CURRENT_USER).has_value(), records != 11);
         const std::string last = records == 0 ? "LabelPorcentageBar" : "100% progress";
         EXPECT_TRUE(Has(child, "LABEL " + last)) << child.output;
         const std::string bar = records == 0 ? "BAR -1 -1 -1" : "BAR 0 " + std::to_string(records - 1) + " " +
@@ -303,7 +306,8 @@ TEST_P(RemovalRun, RemovesRecordByRecordThenExitStartsTheBatch)
                     L"File deleted: " + f + L"\\kelvara.chm",
                     L"The file " + f + L"\\uninstall.exe will be deleted when you exit this uninstaller",
                     L"File deleted: kelvara.dat",
-                    L"The directory " + f + L" cannot removed"};
+                    L"The directory " + f + L" cannot removed",
+                    L"The startup configuration data has been removed"};
             EXPECT_FALSE(FileExists(f + L"\\kelvara.exe"));
             EXPECT_FALSE(FileExists(folder.Ini()));
             EXPECT_TRUE(FileExists(f + L"\\uninstall.exe"));
