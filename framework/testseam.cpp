@@ -16,6 +16,8 @@ struct State {
     CreateProcessFn createProcess;
     FileAttributesFn fileAttributes;
     DesktopShellExecuteFn desktopShellExecute;
+    FolderDescriptorFn folderDescriptor;
+    FinalPathFn finalPath;
     int elevated = -1;
     int modalForms = 0;
 };
@@ -80,6 +82,10 @@ void SetFileAttributesQuery(FileAttributesFn fn) { state().fileAttributes = std:
 const FileAttributesFn& FileAttributesOverride() { return state().fileAttributes; }
 void SetDesktopShellExecute(DesktopShellExecuteFn fn) { state().desktopShellExecute = std::move(fn); }
 const DesktopShellExecuteFn& DesktopShellExecuteOverride() { return state().desktopShellExecute; }
+void SetFolderDescriptorQuery(FolderDescriptorFn fn) { state().folderDescriptor = std::move(fn); }
+const FolderDescriptorFn& FolderDescriptorOverride() { return state().folderDescriptor; }
+void SetFinalPathQuery(FinalPathFn fn) { state().finalPath = std::move(fn); }
+const FinalPathFn& FinalPathOverride() { return state().finalPath; }
 void SetElevated(int elevated) { state().elevated = elevated; }
 int ElevatedOverride() { return state().elevated; }
 
