@@ -6,11 +6,18 @@
 #include "uninstaller/installlog.h"
 #include "uninstaller/program.h"
 
-bool InstalledForAllUsers(const TInstallLog& log) { return log.ValueOf(L"INSTALLFORALLUSERS") == L"True"; }
+bool InstalledForAllUsers(const TInstallLog& log)
+{
+    return log.ValueOf(L"INSTALLFORALLUSERS") == L"True";
+}
 
-String RemovalVerb(const TInstallLog& log) { return InstalledForAllUsers(log) ? L"runas" : L"open"; }
+String RemovalVerb(const TInstallLog& log)
+{
+    return InstalledForAllUsers(log) ? L"runas" : L"open";
+}
 
-void RefuseAChangeableFolder(const TInstallLog& log, const String& folder, const String& title) {
+void RefuseAChangeableFolder(const TInstallLog& log, const String& folder, const String& title)
+{
     if (!InstalledForAllUsers(log)) return;
     // By handle: the folder this program was started from, as it is now.
     UniqueHandle handle(OpenFolderNoFollow(folder));
