@@ -17,6 +17,8 @@ struct State {
     FileAttributesFn fileAttributes;
     DesktopShellExecuteFn desktopShellExecute;
     TokenElevationFn tokenElevation;
+    FolderDescriptorFn folderDescriptor;
+    FinalPathFn finalPath;
     int elevated = -1;
     int modalForms = 0;
 };
@@ -81,6 +83,10 @@ void SetFileAttributesQuery(FileAttributesFn fn) { state().fileAttributes = std:
 const FileAttributesFn& FileAttributesOverride() { return state().fileAttributes; }
 void SetDesktopShellExecute(DesktopShellExecuteFn fn) { state().desktopShellExecute = std::move(fn); }
 const DesktopShellExecuteFn& DesktopShellExecuteOverride() { return state().desktopShellExecute; }
+void SetFolderDescriptorQuery(FolderDescriptorFn fn) { state().folderDescriptor = std::move(fn); }
+const FolderDescriptorFn& FolderDescriptorOverride() { return state().folderDescriptor; }
+void SetFinalPathQuery(FinalPathFn fn) { state().finalPath = std::move(fn); }
+const FinalPathFn& FinalPathOverride() { return state().finalPath; }
 void SetElevated(int elevated) { state().elevated = elevated; }
 int ElevatedOverride() { return state().elevated; }
 void SetTokenElevationQuery(TokenElevationFn fn) { state().tokenElevation = std::move(fn); }
