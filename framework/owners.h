@@ -42,6 +42,15 @@ private:
 class LocalMemory {
 public:
     explicit LocalMemory(void* p = nullptr) : p_(p) {}
+    LocalMemory(LocalMemory&& other) noexcept : p_(other.p_) { other.p_ = nullptr; }
+    LocalMemory& operator=(LocalMemory&& other) noexcept {
+        if (this != &other) {
+            if (p_) LocalFree(p_);
+            p_ = other.p_;
+            other.p_ = nullptr;
+        }
+        return *this;
+    }
     LocalMemory(const LocalMemory&) = delete;
     LocalMemory& operator=(const LocalMemory&) = delete;
     ~LocalMemory() {

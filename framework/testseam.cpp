@@ -18,6 +18,8 @@ struct State {
     KnownFolderFn knownFolder;
     DesktopShellExecuteFn desktopShellExecute;
     TokenElevationFn tokenElevation;
+    FolderDescriptorFn folderDescriptor;
+    FinalPathFn finalPath;
     int elevated = -1;
     int modalForms = 0;
 };
@@ -84,6 +86,10 @@ void SetKnownFolderQuery(KnownFolderFn fn) { state().knownFolder = std::move(fn)
 const KnownFolderFn& KnownFolderOverride() { return state().knownFolder; }
 void SetDesktopShellExecute(DesktopShellExecuteFn fn) { state().desktopShellExecute = std::move(fn); }
 const DesktopShellExecuteFn& DesktopShellExecuteOverride() { return state().desktopShellExecute; }
+void SetFolderDescriptorQuery(FolderDescriptorFn fn) { state().folderDescriptor = std::move(fn); }
+const FolderDescriptorFn& FolderDescriptorOverride() { return state().folderDescriptor; }
+void SetFinalPathQuery(FinalPathFn fn) { state().finalPath = std::move(fn); }
+const FinalPathFn& FinalPathOverride() { return state().finalPath; }
 void SetElevated(int elevated) { state().elevated = elevated; }
 int ElevatedOverride() { return state().elevated; }
 void SetTokenElevationQuery(TokenElevationFn fn) { state().tokenElevation = std::move(fn); }

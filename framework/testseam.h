@@ -100,6 +100,18 @@ using KnownFolderFn = std::function<std::optional<String>(const GUID& id)>;
 void SetKnownFolderQuery(KnownFolderFn fn);
 using ScopedKnownFolderQuery = ScopedOverride<KnownFolderFn, SetKnownFolderQuery>;
 
+// How the folder check (framework/foldertrust.h) sees a folder on the way,
+// named as it walks it (full, no trailing separator but a root's). Wine
+// rebuilds descriptors from Unix modes, knows no other accounts and reports
+// final paths its own way: a test hands in a descriptor as text and the
+// final path Windows would report. "" (or an empty function): the real one.
+using FolderDescriptorFn = std::function<String(const String& folder)>;
+void SetFolderDescriptorQuery(FolderDescriptorFn fn);
+using ScopedFolderDescriptorQuery = ScopedOverride<FolderDescriptorFn, SetFolderDescriptorQuery>;
+using FinalPathFn = std::function<String(const String& folder)>;
+void SetFinalPathQuery(FinalPathFn fn);
+using ScopedFinalPathQuery = ScopedOverride<FinalPathFn, SetFinalPathQuery>;
+
 // Acting like a person.
 void PressCloseBox(TForm& form);            // the window's close button (WM_SYSCOMMAND SC_CLOSE)
 void PostKey(HWND target, WORD virtualKey); // key down, char and key up, posted
@@ -115,6 +127,8 @@ const CreateProcessFn& CreateProcessOverride();
 const FileAttributesFn& FileAttributesOverride();
 const KnownFolderFn& KnownFolderOverride();
 const DesktopShellExecuteFn& DesktopShellExecuteOverride();
+const FolderDescriptorFn& FolderDescriptorOverride();
+const FinalPathFn& FinalPathOverride();
 int ElevatedOverride();
 const TokenElevationFn& TokenElevationOverride();
 

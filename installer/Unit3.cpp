@@ -1,10 +1,10 @@
 #include "installer/Unit3.h"
 
 #include "framework/environment.h"
+#include "framework/foldertrust.h"
 #include "framework/formatfloat.h"
 #include "framework/ioutils.h"
 #include "installer/Unit4.h"
-#include "installer/foldertrust.h"
 #include "installer/installfolder.h"
 #include "installer/installsettings.h"
 #include "installer/wizardpage.h"
@@ -72,12 +72,11 @@ void TForm4::ShowOk(const String& text) {
 }
 
 String TForm4::UntrustedFolderText(const String& folder) {
-    const DWORD attributes = GetFileAttributesW(folder.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES ||
-        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0)
-        return {};  // not there yet: the install run creates it for all users
-    const String start = L"The directory: " + folder;
-    switch (CheckFolderTrust(folder)) {
+    // A folder not there yet is judged by the way to it; the install run
+    // creates it and asks again.
+    const FolderVerdict verdict = CheckFolderTrust(folder);
+    const String start = L"The directory: " + verdict.folder;
+    switch (verdict.trust) {
     case FolderTrust::Trusted:
         return {};
     case FolderTrust::Link:

@@ -43,6 +43,7 @@ public:
 private:
     // An OK box titled with the product name.
     void ShowOk(const String& text);
-    // Why an existing folder cannot hold an all-users install; empty when it can.
+    // Why a folder, or the way to it, cannot hold an all-users install; empty
+    // when it can.
     static String UntrustedFolderText(const String& folder);
 };

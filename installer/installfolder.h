@@ -1,8 +1,9 @@
 #pragma once
 // Which folder texts page 4 may accept as the installation folder. The
-// uninstaller later removes that folder with all its contents, so it must
-// be absolute (a relative text would be resolved against another working
-// folder then) and neither a drive or share root nor a bare system folder.
+// uninstaller later removes that folder, only when nothing but the
+// product's files is left in it, so it must be absolute (a relative text
+// would be resolved against another working folder then) and neither a
+// drive or share root nor a bare system folder (it would stay behind).
 #include <vector>
 
 #include "framework/sysutils.h"

@@ -2,13 +2,14 @@
 
 #include <windows.h>
 
+#include <sddl.h>
 #include <winternl.h>
 
+#include "framework/foldertrust.h"
 #include "framework/ioutils.h"
 #include "framework/ntfile.h"
 #include "framework/owners.h"
 #include "framework/security.h"
-#include "installer/foldertrust.h"
 
 namespace {
 
@@ -19,10 +20,19 @@ HANDLE OpenFolder(const String& folder, bool allUsers) {
                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
-bool Trusted(HANDLE folder, const String& path) {
-    const std::vector<BYTE> user = ProcessUserSid();
-    return CheckFolderTrust(folder, path, user.empty() ? nullptr : const_cast<BYTE*>(user.data())) ==
-           FolderTrust::Trusted;
+bool Trusted(HANDLE folder, const String& path) { return CheckFolderTrust(folder, path).trust == FolderTrust::Trusted; }
+
+// Creates the folder (one level) with a descriptor like the program-files
+// folder's: SYSTEM and Administrators full control, Users read and run,
+// nothing inherited from the parent.
+void CreateAllUsersFolder(const String& path) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kAllUsersFolderSddl, SDDL_REVISION_1, &descriptor,
+                                                              nullptr))
+        return;
+    LocalMemory owned(descriptor);
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
+    CreateDirectoryW(path.c_str(), &attributes);
 }
 
 // name inside the folder behind folder; created, or truncated when it exists.

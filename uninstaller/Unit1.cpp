@@ -10,6 +10,7 @@
 #include "framework/componentbuild.h"
 #include "uninstaller/installlog.h"
 #include "uninstaller/program.h"
+#include "uninstaller/removalscope.h"
 #include "uninstaller/uninstallersettings.h"
 
 void LoadUninstallerPictures(TCustomImageList& images)
@@ -112,8 +113,9 @@ void TForm1::actionUninstallExecute(TObject* /*Sender*/)
     delete ask;
     if (!yes) return;
 
+    // Administrator rights only over what only administrators may change.
     const String parameters = L"//admprivileges";
-    if (ShellRun(Handle(), L"runas", GetModulePath(), &parameters, nullptr, SW_SHOWNORMAL) != 0) {
+    if (ShellRun(Handle(), RemovalVerb(*log), GetModulePath(), &parameters, nullptr, SW_SHOWNORMAL) != 0) {
         TMsgBox* box = NewMsgBox();
         box->ShowOk(title, L" Error executing " + title + L" for uninstall " + product + L"!");
         box->Release();

@@ -1,6 +1,7 @@
 #pragma once
 // The confirmation window: names the product to remove and, when the user
-// confirms, starts the uninstaller again elevated with "//admprivileges".
+// confirms, starts the uninstaller again with "//admprivileges", elevated
+// for an all-users install only.
 #include "framework/forms.h"
 #include "support/txvaction_class.h"
 #include "support/txvactionlist_class.h"

@@ -1,9 +1,12 @@
 #include "uninstaller/startup.h"
 
 #include "framework/forms.h"
+#include "framework/ioutils.h"
 #include "uninstaller/Unit1.h"
 #include "uninstaller/Unit2.h"
+#include "uninstaller/installlog.h"
 #include "uninstaller/program.h"
+#include "uninstaller/removalscope.h"
 #include "uninstaller/uninstallersettings.h"
 
 int RunUninstaller()
@@ -14,6 +17,8 @@ int RunUninstaller()
         Application->Initialize();
         if (ParamStr(1) == L"//admprivileges") {
             UninstallerSettings->SetElevated(true);
+            TInstallLog* log = UninstallerSettings->GetLog();
+            RefuseAChangeableFolder(*log, GetModuleFolder(), log->ValueOf(L"SOFTWARENAME") + L" uninstaller");
             TForm2* removal = nullptr;
             Application->CreateForm(removal);
         } else {

@@ -86,7 +86,7 @@ public:
     ~TestLinks() {
         if (RunningUnderWine()) {
             std::string command = "rm -f";
-            for (const std::wstring& link : links_) command += " " + Quote(UnixPath(link));
+            for (const std::wstring& link : links_) command.append(" ").append(Quote(UnixPath(link)));
             if (!links_.empty()) RunUnixShell(command);
             return;
         }

@@ -283,7 +283,7 @@ def run_value(world, hive):
 
 
 def expected_removal_lines(world, folder, all_users, run_value_removed=False):
-    directory = wine_path(folder)
+    directory = world.windows_path(folder)
     lines = [f"File deleted: {directory}\\kelvara.exe",
              f"File deleted: {wine_path(world.appdata / 'Kelvara' / 'kelvara.ini')}",
              f"File deleted: {directory}\\kelvara.chm",
@@ -481,7 +481,7 @@ def install_with_install_run(world, all_users):
     """A real install by the installer's install run (installrun.exe: page 7
     with this build's carried files, the uninstaller among them)."""
     from installer_cases import SUCCESS, Install
-    setup = Install(world)
+    setup = Install(world, all_users)
     root = world.tmp / "setup"
     for folder in (root / "public" / "Desktop", root / "all" / "Microsoft" / "Windows" / "Start Menu" / "Programs"):
         folder.mkdir(parents=True, exist_ok=True)  # the shortcut folders of an all-users install

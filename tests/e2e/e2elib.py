@@ -303,9 +303,10 @@ class World:
         """Writes an installation as the installer leaves it: the carried files,
         the ini, shortcuts, the install information and the install log.
         Current user: the installation folder is the per-user settings folder,
-        as the installer's folder page proposes. Returns the folder."""
+        as the installer's folder page proposes; all users: the prefix's
+        Program Files, which no other user may change. Returns the folder."""
         settings = self.appdata / "Kelvara"
-        folder = self.tmp / "Program Files" / "Kelvara" if all_users else settings
+        folder = self.tmp / "prefix" / "drive_c" / "Program Files" / "Kelvara" if all_users else settings
         folder.mkdir(parents=True, exist_ok=True)
         shutil.copy(self.build / "kelvara.exe", folder / "kelvara.exe")
         shutil.copy(self.build / "uninstall.exe", folder / "uninstall.exe")
@@ -313,7 +314,7 @@ class World:
         (folder / "default.cer").write_bytes(b"certificate")  # written by the server at its first start
         (settings / "kelvara.ini").write_bytes(b"[config]\r\n")
         scope = "allusers" if all_users else "meonly"
-        directory = wine_path(folder)
+        directory = self.windows_path(folder)
         lines = ["SOFTWARENAME=Kelvara", "SOFTWAREVERSION=1.0", f"INSTALLFORALLUSERS={all_users}",
                  f"INSTALLDIRECTORY={directory}"]
         self.write_scrambled(folder / "kelvara.dat", lines + [f"REGKEYHOME={scope};Software\\Kelvara"])
@@ -347,6 +348,14 @@ class World:
                             wine_path(folder), "/f"], env=self.env, check=True, stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL, timeout=120)
 
+    def windows_path(self, path):
+        """The path as a Windows program names it: C:\\ inside the prefix's
+        drive (the final path Wine reports for a folder there), Z:\\ elsewhere."""
+        try:
+            return "C:\\" + str(Path(path).relative_to(self.tmp / "prefix" / "drive_c")).replace("/", "\\")
+        except ValueError:
+            return wine_path(path)
+
     def unix_path(self, windows_path):
         """A C:\\ or Z:\\ path of this world's prefix as a path here."""
         drive, rest = windows_path[0].upper(), windows_path[3:].replace("\\", "/")
@@ -357,7 +366,7 @@ class World:
         the elevated restart removes, Exit. Returns the removal window's lines
         once the batch has deleted itself."""
         title = "Kelvara uninstaller"
-        self.driver.ok("spawn", wine_path(folder / "uninstall.exe"), wine_path(folder),
+        self.driver.ok("spawn", self.windows_path(folder / "uninstall.exe"), self.windows_path(folder),
                        f"LOCALAPPDATA={wine_path(local_app_data or self.appdata)}")
         self.driver.ok("wait", title, 60000, timeout=90)
         if screenshots:

@@ -23,12 +23,13 @@ def read_record(path):
 
 
 class Install:
-    """Folders of one install: ProgramFiles, the profile folders, LOCALAPPDATA."""
+    """Folders of one install: ProgramFiles, the profile folders, LOCALAPPDATA.
+    For all users the prefix's Program Files, which no other user may change."""
 
-    def __init__(self, world):
+    def __init__(self, world, all_users=False):
         self.world = world
         root = world.tmp / "setup"
-        self.pf = root / "pf"
+        self.pf = world.tmp / "prefix" / "drive_c" / "Program Files" if all_users else root / "pf"
         self.folder = self.pf / "Kelvara"
         self.user_desktop = root / "user" / "Desktop"
         self.user_programs = root / "roaming" / "Microsoft" / "Windows" / "Start Menu" / "Programs"
@@ -37,7 +38,7 @@ class Install:
         self.pf.mkdir(parents=True, exist_ok=True)
         # The shell shows the desktop and Start menu where the environment below names them.
         world.use_shell_folders(self.user_desktop, self.user_programs, self.public_desktop, self.common_programs)
-        self.variables = [f"INSTALLRUN_FOLDER={wine_path(self.folder)}", f"USERPROFILE={wine_path(root / 'user')}",
+        self.variables = [f"INSTALLRUN_FOLDER={world.windows_path(self.folder)}", f"USERPROFILE={wine_path(root / 'user')}",
                           f"APPDATA={wine_path(root / 'roaming')}", f"PUBLIC={wine_path(root / 'public')}",
                           f"ALLUSERSPROFILE={wine_path(root / 'all')}",
                           f"LOCALAPPDATA={wine_path(world.appdata)}"]
@@ -196,7 +197,7 @@ def case_install_run_host_key(world):
     The installed server, started with the installation folder read-only to it (as Windows
     gives ordinary users a program folder), starts, serves, and shows clients that key.
     Installing for all users again into the folder keeps the key byte for byte."""
-    setup = Install(world)
+    setup = Install(world, all_users=True)
     setup.start("allusers nodesktop nostartmenu")
     setup.wait_memo(SUCCESS)
     key_file = setup.folder / "default.cer"

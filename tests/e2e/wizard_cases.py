@@ -21,12 +21,13 @@ PAYLOAD = b"wizard-installed server\r\n" * 4000
 
 
 class Setup:
-    """The folders an install touches, all inside the world's temporary folder."""
+    """The folders an install touches, all inside the world's temporary folder;
+    ProgramFiles is the prefix's own, which no other user may change."""
 
     def __init__(self, world):
         self.world = world
         root = world.tmp / "machine"
-        self.pf = root / "pf"
+        self.pf = world.tmp / "prefix" / "drive_c" / "Program Files"
         self.local = root / "local"
         self.user_desktop = root / "user" / "Desktop"
         self.user_programs = root / "roaming" / "Microsoft" / "Windows" / "Start Menu" / "Programs"
@@ -36,7 +37,7 @@ class Setup:
             folder.mkdir(parents=True, exist_ok=True)
         # The shell shows the desktop and Start menu where the environment below names them.
         world.use_shell_folders(self.user_desktop, self.user_programs, self.public_desktop, self.common_programs)
-        self.variables = [f"ProgramFiles={wine_path(self.pf)}", f"LOCALAPPDATA={wine_path(self.local)}",
+        self.variables = [f"ProgramFiles={world.windows_path(self.pf)}", f"LOCALAPPDATA={wine_path(self.local)}",
                           f"USERPROFILE={wine_path(root / 'user')}", f"APPDATA={wine_path(root / 'roaming')}",
                           f"PUBLIC={wine_path(root / 'public')}", f"ALLUSERSPROFILE={wine_path(root / 'all')}"]
         # The default ini's home directory.
@@ -194,10 +195,10 @@ def case_wizard_current_user(world):
 
 def case_wizard_all_users(world):
     """Page 1 starts the installer again with "//allusers"; it carries on at page 2.
-    Wine mostly gives the elevated copy its own ProgramFiles (the prefix's
-    Program Files) but now and then passes ours on; the folder page must show
-    one of the two, and the install lands there. The shortcut folders are
-    the shell's, which the test has made folders of its own."""
+    Wine mostly gives the elevated copy its own ProgramFiles but now and then
+    passes ours on; both are the prefix's Program Files, and the install lands
+    there. The shortcut folders are the shell's, which the test has made
+    folders of its own."""
     world.draw_frames()
     setup = Setup(world)
     setup.start()
@@ -206,8 +207,7 @@ def case_wizard_all_users(world):
     check(world.exit_code() == 0, "the first installer's exit code")
     setup.through_to_folder_page(False)
     drive = world.tmp / "prefix" / "drive_c"
-    folders = {"C:\\Program Files\\Kelvara": drive / "Program Files" / "Kelvara",
-               wine_path(setup.pf / "Kelvara"): setup.pf / "Kelvara"}
+    folders = {"C:\\Program Files\\Kelvara": drive / "Program Files" / "Kelvara"}
     shown = unescape(world.driver.ok("gettext", SETUP, "Edit", 0))
     check(shown in folders, f"the all-users folder: {shown}")
     folder = folders[shown]

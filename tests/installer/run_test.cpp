@@ -372,8 +372,9 @@ TEST_F(Run, AnyThrownValueFailsTheItem) {
 }
 
 // An all-users folder that is swapped, after page 4 checked it, for a link
-// or for a folder other users may change receives nothing: the run stops
-// before its first item, as for a folder it cannot create.
+// or for a folder other users may change, or that others may rename,
+// receives nothing: the run stops before its first item, as for a folder it
+// cannot create.
 struct SwappedFolder {
     const char* name;
     std::function<bool(const String& folder, const String& elsewhere)> swap;
@@ -409,6 +410,12 @@ INSTANTIATE_TEST_SUITE_P(
                                     [](const String& folder, const String&) {
                                         TDirectory::CreateDirectory(folder);
                                         return GrantEveryoneFullControl(folder);
+                                    }},
+                      // Then others may rename the folder and put another in its place.
+                      SwappedFolder{"ForAFolderInOneEveryoneMayChange",
+                                    [](const String& folder, const String&) {
+                                        TDirectory::CreateDirectory(folder);
+                                        return GrantEveryoneFullControl(TPath::GetDirectoryName(folder));
                                     }}),
     [](const ::testing::TestParamInfo<SwappedFolder>& info) { return std::string(info.param.name); });
 

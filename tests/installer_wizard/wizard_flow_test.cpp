@@ -176,6 +176,7 @@ TEST(WizardFlow, ElevatedCopyInSpanishRefusesUnsafeFoldersAndReportsAMissingProg
         CreateDirectoryW((folder / L"programs\\existing").c_str(), nullptr);
         CreateDirectoryW((folder / L"programs\\writable").c_str(), nullptr);
         ASSERT_TRUE(GrantEveryoneFullControl(folder / L"programs\\writable"));
+        CreateDirectoryW((folder / L"programs\\writable\\Kelvara").c_str(), nullptr);
         ASSERT_TRUE(MakeSymlink(folder / L"programs\\linked", folder / L"programs\\existing", true));
         ChildResult child = folder.RunChild();
         if (RunningUnderWine()) RunUnixShell("rm -f " + Quote(UnixPath(folder / L"programs\\linked")));
@@ -204,6 +205,11 @@ TEST(WizardFlow, ElevatedCopyInSpanishRefusesUnsafeFoldersAndReportsAMissingProg
         EXPECT_EQ(r.at("box.writable"), "The directory: " + Narrow(folder / L"programs\\writable") +
                                             " can be changed by other users of this computer, so it cannot hold this "
                                             "software for all users. Choose another folder.");
+        // A folder of its own in a folder others may rename: named is the
+        // folder on the way that fails.
+        EXPECT_EQ(r.at("box.way"), "The directory: " + Narrow(folder / L"programs\\writable") +
+                                       " can be changed by other users of this computer, so it cannot hold this "
+                                       "software for all users. Choose another folder.");
         EXPECT_EQ(r.at("box.existing"), "The directory: " + Narrow(folder / L"programs\\existing") +
                                             " already exists. Do you want to use that folder to install this software?");
         EXPECT_EQ(r.at("page4.stored.after.refusals"), Narrow(folder / L"programs\\Kelvara"));
@@ -251,6 +257,7 @@ TEST(WizardFlow, ElevatedCopyInSpanishRefusesUnsafeFoldersAndReportsAMissingProg
               Refused{"box.dotdot", ChildFolder(L"profile\\Desktop\\..\\Desktop"), L"&Ok"},
               Refused{"box.link", ChildFolder(L"programs\\linked"), L"&Ok"},
               Refused{"box.writable", ChildFolder(L"programs\\writable"), L"&Ok"},
+              Refused{"box.way", ChildFolder(L"programs\\writable\\Kelvara"), L"&Ok"},
               Refused{"box.existing", ChildFolder(L"programs\\existing"), L"&No"}}) {
             AnswerBox(refused.key, refused.button);
             page.EditPath->SetText(refused.text);

@@ -160,8 +160,9 @@ TEST(MsgBoxLongText, TheWholeTextShowsAboveTheButtons) {
          }, {366, 132, 70, {60}}},
         {"ShowOk, page 4's refusal", [](TMsgBox& b) {
              return b.ShowOk(L"Kelvara", L"The directory: " + kFolder +
-                                             L" cannot hold this software, because uninstalling it removes the installation "
-                                             L"directory with all its contents. Choose a folder of its own.");
+                                             L" cannot hold this software: it is a system or shared folder, and this "
+                                             L"software needs a folder of its own. Choose a new folder, such as "
+                                             L"C:\\Program Files\\Kelvara");
          }, {366, 132, 70, {60}}},
         {"ShowOkTall, a shortcut error", [](TMsgBox& b) {
              return b.ShowOkTall(L"Kelvara", L"Error creating the shortcut:" + kFolder + L"\\Kelvara.lnk");

@@ -10,6 +10,7 @@
 #include "framework/process.h"
 #include "framework/testseam.h"
 #include "support/selfdelete.h"
+#include "tests/common/folder_rights.h"
 #include "tests/server/testutil.h"
 #include "tests/uninstaller/logfixture.h"
 #include "uninstaller/Unit1.h"
@@ -30,10 +31,10 @@ public:
     String operator/(const String& name) const { return temp_ / name; }
     String AppData() const { return temp_ / L"appdata"; }
     String Ini() const { return AppData() + L"\\Kelvara\\kelvara.ini"; }
-    // The eleven lines of a current-user install, with its files on disk.
-    void Install()
+    // The eleven lines of an install, with its files on disk.
+    void Install(bool allUsers = false)
     {
-        WriteLog(temp_ / L"uninstall.dat", InstallLogLines({Path(), Ini(), false, {}}));
+        WriteLog(temp_ / L"uninstall.dat", InstallLogLines({Path(), Ini(), allUsers, {}}));
         for (const String& file : {temp_ / L"kelvara.exe", Ini(), temp_ / L"kelvara.chm", temp_ / L"uninstall.exe",
                                    temp_ / L"kelvara.dat"})
             TFile::WriteAllBytes(file, "x", 1);
@@ -142,13 +143,74 @@ INSTANTIATE_TEST_SUITE_P(
                       StartCase{"None", L"", L"", "confirmation"}),
     [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
-// --- confirmation window -----------------------------------------------------
+// The removal instance of an all-users install first asks whether other
+// users may change its own folder; if they may, it removes nothing.
+struct ElevatedCase {
+    const char* name;
+    bool othersMayChange;  // Everyone may change the installation folder
+};
 
-TEST(ConfirmationWindow, NamesTheProductFocusesExitAndRestartsElevatedOnYes)
+void PrintTo(const ElevatedCase& c, std::ostream* os) { *os << c.name; }
+
+class AllUsersRemovalStart : public ::testing::TestWithParam<ElevatedCase> {};
+
+TEST_P(AllUsersRemovalStart, RemovesNothingFromAFolderOthersMayChange)
 {
     if (!InChildProcess()) {
         InstallFolder folder;
-        folder.Install();
+        folder.Install(true);
+        if (GetParam().othersMayChange) {
+            ASSERT_TRUE(GrantEveryoneFullControl(folder.Path()));
+        }
+        ChildResult child = RunCurrentTestInChild(folder.Path(), folder.AppData(), L"//admprivileges", L"");
+        if (GetParam().othersMayChange) {
+            EXPECT_EQ(child.exitCode, -1) << child.output;
+            EXPECT_TRUE(Has(child, "BOX Kelvara uninstaller|The directory: " + Narrow(folder.Path()) +
+                                       " can be changed by other users of this computer, so nothing was removed."))
+                << child.output;
+            EXPECT_FALSE(Has(child, "WINDOW removal")) << child.output;
+            EXPECT_TRUE(FileExists(folder / L"kelvara.exe"));
+            EXPECT_TRUE(FileExists(folder.Ini()));
+        } else {
+            EXPECT_EQ(child.exitCode, 0) << child.output;
+            EXPECT_TRUE(Has(child, "WINDOW removal")) << child.output;
+            EXPECT_EQ(child.output.find("BOX"), std::string::npos) << child.output;
+        }
+        return;
+    }
+    testseam::SetDefaultFormHandler([](TForm& box) {
+        ReportToParent("BOX " + Narrow(box.Caption()) + "|" + Narrow(LabelText(box)));
+        box.Close();
+    });
+    SetTimer(nullptr, 0, 0, ReportMainWindow);
+    RunUninstaller();
+    ADD_FAILURE() << "the event loop ended";
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, AllUsersRemovalStart,
+                         ::testing::Values(ElevatedCase{"OthersMayChangeIt", true},
+                                           ElevatedCase{"OnlyAdministratorsMay", false}),
+                         [](const ::testing::TestParamInfo<ElevatedCase>& info) { return std::string(info.param.name); });
+
+// --- confirmation window -----------------------------------------------------
+
+// Yes starts the removal instance, elevated only for an all-users install:
+// everything a current-user install wrote is its user's.
+struct ScopeCase {
+    const char* name;
+    bool allUsers;
+    const char* verb;
+};
+
+void PrintTo(const ScopeCase& c, std::ostream* os) { *os << c.name; }
+
+class ConfirmationRelaunch : public ::testing::TestWithParam<ScopeCase> {};
+
+TEST_P(ConfirmationRelaunch, NamesTheProductFocusesExitAndRestartsOnYes)
+{
+    if (!InChildProcess()) {
+        InstallFolder folder;
+        folder.Install(GetParam().allUsers);
         ChildResult child = folder.Run();
         EXPECT_EQ(child.exitCode, 0) << child.output;
         EXPECT_TRUE(Has(child, "FOCUS btnExit")) << child.output;
@@ -156,7 +218,8 @@ TEST(ConfirmationWindow, NamesTheProductFocusesExitAndRestartsElevatedOnYes)
                                "and all of its components?"))
             << child.output;
         EXPECT_TRUE(Has(child, "STILL OPEN")) << child.output;
-        EXPECT_TRUE(Has(child, "RUN runas|" + Narrow(folder / L"uninstaller_tests.exe") + "|//admprivileges|1"))
+        EXPECT_TRUE(Has(child, std::string("RUN ") + GetParam().verb + "|" + Narrow(folder / L"uninstaller_tests.exe") +
+                                   "|//admprivileges|1"))
             << child.output;
         EXPECT_TRUE(FileExists(folder / L"kelvara.exe")) << "the first instance removes nothing";
         return;
@@ -191,6 +254,11 @@ TEST(ConfirmationWindow, NamesTheProductFocusesExitAndRestartsElevatedOnYes)
     form->ShowModal();
     ADD_FAILURE() << "the process should have ended";
 }
+
+INSTANTIATE_TEST_SUITE_P(Scopes, ConfirmationRelaunch,
+                         ::testing::Values(ScopeCase{"CurrentUser", false, "open"},
+                                           ScopeCase{"AllUsers", true, "runas"}),
+                         [](const ::testing::TestParamInfo<ScopeCase>& info) { return std::string(info.param.name); });
 
 TEST(ConfirmationWindow, FailedRestartIsReportedAndEndsWithMinusOne)
 {
