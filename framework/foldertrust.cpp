@@ -151,19 +151,22 @@ String FinalPath(HANDLE folder, const String& path) {
     }
 }
 
+// The attributes of the file behind the handle; INVALID_FILE_ATTRIBUTES when unreadable.
+DWORD AttributesOf(HANDLE folder) {
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    if (!GetFileInformationByHandleEx(folder, FileAttributeTagInfo, &tag, sizeof tag)) return INVALID_FILE_ATTRIBUTES;
+    return tag.FileAttributes;
+}
+
 // A link or junction at path, or one on the way that the handle was opened
 // through (then its final path names another place).
-bool IsLink(HANDLE folder, const String& path) {
-    FILE_ATTRIBUTE_TAG_INFO tag{};
-    if (!GetFileInformationByHandleEx(folder, FileAttributeTagInfo, &tag, sizeof tag)) return false;
-    return IsLinkAttribute(tag.FileAttributes) || IsLinkAttribute(GetFileAttributesW(path.c_str())) ||
+bool IsLink(HANDLE folder, DWORD attributes, const String& path) {
+    return IsLinkAttribute(attributes) || IsLinkAttribute(GetFileAttributesW(path.c_str())) ||
            !SameFinalPath(FinalPath(folder, path), path);
 }
 
-bool IsFolder(HANDLE folder) {
-    FILE_ATTRIBUTE_TAG_INFO tag{};
-    return GetFileInformationByHandleEx(folder, FileAttributeTagInfo, &tag, sizeof tag) &&
-           (tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+bool IsFolder(DWORD attributes) {
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 // Owner and access list of the folder behind the handle; none when unreadable.
@@ -211,8 +214,10 @@ FolderVerdict CheckWay(const String& path, HANDLE chosen) {
             if (trust != FolderTrust::Trusted) return {trust, folder};
             return {FolderTrust::Trusted, {}};
         }
-        if (i > 0 && IsLink(handle, folder)) return {FolderTrust::Link, folder};
-        if (!IsFolder(handle)) return {FolderTrust::Unknown, folder};
+        const DWORD attributes = AttributesOf(handle);
+        if (i > 0 && attributes != INVALID_FILE_ATTRIBUTES && IsLink(handle, attributes, folder))
+            return {FolderTrust::Link, folder};
+        if (!IsFolder(attributes)) return {FolderTrust::Unknown, folder};
         LocalMemory descriptor = ReadDescriptor(handle, folder);
         if (!descriptor.get()) return {FolderTrust::Unknown, folder};
         if (i > 0) {

@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include "framework/ioutils.h"
+#include "framework/owners.h"
 #include "framework/testseam.h"
 
 namespace {
@@ -17,12 +18,11 @@ std::function<void(int)>& Handler() {
 // This process token's TokenElevation; FALSE when it cannot be read.
 BOOL ReadTokenElevation(TOKEN_ELEVATION& elevation) {
     if (const auto& fn = testseam::TokenElevationOverride()) return fn(elevation);
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return FALSE;
+    HANDLE opened = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &opened)) return FALSE;
+    UniqueHandle token(opened);
     DWORD size = 0;
-    const BOOL read = GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size);
-    CloseHandle(token);
-    return read;
+    return GetTokenInformation(token.get(), TokenElevation, &elevation, sizeof elevation, &size);
 }
 
 }  // namespace

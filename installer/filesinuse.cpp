@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "framework/owners.h"
 #include "installer/installitems.h"
 #include "installer/installsettings.h"
 #include "support/textcompare.h"
@@ -25,13 +26,10 @@ String FirstFileInUse(const String& folder, const std::vector<String>& names) {
     for (const String& name : names) {
         const String path = folder + L"\\" + name;
         // A link in the name's place is opened itself, never what it leads to.
-        HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-        if (file != INVALID_HANDLE_VALUE) {
-            CloseHandle(file);
-            continue;
-        }
+        UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
         const DWORD error = GetLastError();
+        if (file) continue;
         if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) return path;
     }
     return {};

@@ -15,6 +15,7 @@
 #include "sftpkit/ipwipinfo.h"
 #include "sftpkit/ssh_text.h"
 #include "support/aboutbox.h"
+#include "support/autostart.h"
 #include "support/hostcertificate.h"
 #include "support/msgbox.h"
 #include "support/selfdelete.h"
@@ -28,8 +29,6 @@ constexpr int kPermissionDenied = 3;
 // (or create or empty the file) an upload; one that does both is both.
 constexpr int kOpenRead = 0x01;
 constexpr int kOpenWriting = 0x02 | 0x04 | 0x08 | 0x10;  // WRITE, APPEND, CREAT, TRUNC
-
-const wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 // The pictures of the main window's image list, carried as resources
 // IMAGE0 to IMAGE9.
@@ -522,9 +521,10 @@ void TForm3::UpdateRunValue() {
     if (wanted == AppSettings->GetAutoStart()) return;
     const bool machine = AppSettings->GetRegistryRoot() == HKEY_LOCAL_MACHINE;
     String root = machine ? L"HKLM" : L"HKCU";
-    String key = L"\"" + root + L"\\" + kRunKey + L"\"";
-    String parameters = wanted ? L"add " + key + L" /v kelvara /t REG_SZ /d \"" + ProgramPath() + L"\" /f"
-                               : L"delete " + key + L" /v kelvara /f";
+    String key = L"\"" + root + L"\\" + kAutoStartKey + L"\"";
+    const String value = L" /v " + String(kAutoStartValue);
+    String parameters = wanted ? L"add " + key + value + L" /t REG_SZ /d \"" + ProgramPath() + L"\" /f"
+                               : L"delete " + key + value + L" /f";
     // The system's reg.exe by full path: a bare name is looked up in the
     // current folder and the user's App Paths first. Only the machine's key
     // needs an administrator: started elevated for the user's own key, it

@@ -4,6 +4,7 @@
 
 #include "framework/ioutils.h"
 #include "framework/registry.h"
+#include "support/autostart.h"
 #include "support/txvmemo_class.h"
 #include "support/xorfile.h"
 #include "uninstaller/installlog.h"
@@ -11,8 +12,6 @@
 
 namespace {
 
-const wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-const wchar_t kRunValue[] = L"kelvara";
 const wchar_t kProgram[] = L"kelvara.exe";
 
 String Unquoted(const String& data)
@@ -43,12 +42,13 @@ int RemoveRunValue(const TInstallLog& log, TxvMemo* memo)
     registry.SetRootKey(ScopeRoot((*home)[0]));
     String data;
     try {
-        if (registry.OpenKeyReadOnly(kRunKey) && registry.ValueExists(kRunValue)) data = registry.ReadString(kRunValue);
+        if (registry.OpenKeyReadOnly(kAutoStartKey) && registry.ValueExists(kAutoStartValue))
+            data = registry.ReadString(kAutoStartValue);
     } catch (const Exception&) {
         // Not a text: no program of ours wrote it.
     }
     if (!NamesThisProgram(data, log.Folder())) return 0;
-    if (registry.OpenKey(kRunKey, false) && registry.DeleteValue(kRunValue)) {
+    if (registry.OpenKey(kAutoStartKey, false) && registry.DeleteValue(kAutoStartValue)) {
         memo->Lines()->Add(L"The startup configuration data has been removed");
         return 0;
     }
