@@ -28,13 +28,23 @@ function(kelvara_delay_import name)
   list(JOIN functions "\n" exports)
   set(dir ${CMAKE_BINARY_DIR}/delayimport)
   file(MAKE_DIRECTORY ${dir})
-  file(WRITE ${dir}/${name}.def "LIBRARY ${dll}\nEXPORTS\n${exports}\n")
-  execute_process(COMMAND ${CMAKE_DLLTOOL} --input-def ${dir}/${name}.def --dllname ${dll}
-      --output-delaylib ${dir}/lib${name}_delay.a
-    COMMAND_ERROR_IS_FATAL ANY)
+  # Made again only when the list changed: a new library file would re-link
+  # every program at each configure.
+  set(def "LIBRARY ${dll}\nEXPORTS\n${exports}\n")
+  set(lib ${dir}/lib${name}_delay.a)
+  set(old "")
+  if(EXISTS ${dir}/${name}.def)
+    file(READ ${dir}/${name}.def old)
+  endif()
+  if(NOT EXISTS ${lib} OR NOT old STREQUAL def)
+    file(REMOVE ${lib})
+    file(WRITE ${dir}/${name}.def "${def}")
+    execute_process(COMMAND ${CMAKE_DLLTOOL} --input-def ${dir}/${name}.def --dllname ${dll} --output-delaylib ${lib}
+      COMMAND_ERROR_IS_FATAL ANY)
+  endif()
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${implib})
   add_library(delay_${name} STATIC IMPORTED GLOBAL)
   # The system's library after it, for its helper objects (GUIDs and the like).
-  set_target_properties(delay_${name} PROPERTIES IMPORTED_LOCATION ${dir}/lib${name}_delay.a
+  set_target_properties(delay_${name} PROPERTIES IMPORTED_LOCATION ${lib}
     INTERFACE_LINK_LIBRARIES ${name})
 endfunction()

@@ -9,8 +9,9 @@
 #include "framework/sysutils.h"
 
 // A folder every user may read and run and only administrators change, as
-// the program-files folder is.
-inline constexpr wchar_t kAllUsersFolderSddl[] = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";
+// the program-files folder is. Owned by Administrators, not by whoever
+// installed: another administrator's removal or reinstall must trust it.
+inline constexpr wchar_t kAllUsersFolderSddl[] = L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";
 // A file every user may read and only administrators change.
 inline constexpr wchar_t kAllUsersReadOnlyFileSddl[] = L"O:BAD:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;FR;;;BU)";
 // The folder of a batch run with administrator rights: full control for

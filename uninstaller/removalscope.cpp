@@ -18,7 +18,8 @@ String RemovalVerb(const TInstallLog& log)
 
 void RefuseAChangeableFolder(const TInstallLog& log, const String& folder, const String& title)
 {
-    if (!InstalledForAllUsers(log)) return;
+    // Elevated, whatever the log says: the log lies in the folder being judged.
+    if (!InstalledForAllUsers(log) && !ProcessIsElevated()) return;
     // By handle: the folder this program was started from, as it is now.
     UniqueHandle handle(OpenFolderNoFollow(folder));
     const FolderVerdict verdict = CheckFolderTrust(handle ? handle.get() : INVALID_HANDLE_VALUE, folder);

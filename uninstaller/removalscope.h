@@ -15,7 +15,9 @@ bool InstalledForAllUsers(const TInstallLog& log);
 // (no elevation, no prompt) otherwise.
 String RemovalVerb(const TInstallLog& log);
 
-// In the removal instance of an all-users install: when folder, the
-// program's own, or the way to it can be changed by other users, an OK box
-// titled title says so, nothing is removed and the process ends with -1.
+// In the removal instance of an all-users install, or of any install when
+// this process runs elevated (as its token says; also when that cannot be
+// read): when folder, the program's own, or the way to it can be changed by
+// other users, an OK box titled title says so, nothing is removed and the
+// process ends with -1.
 void RefuseAChangeableFolder(const TInstallLog& log, const String& folder, const String& title);

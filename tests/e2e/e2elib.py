@@ -7,6 +7,7 @@ Wine creates sockets, starts inside the namespace), its own X display, its
 own program folder, home directory and LOCALAPPDATA, all under one temporary
 folder that is removed at the end.
 """
+import errno
 import os
 import queue
 import re
@@ -33,6 +34,16 @@ OPERATION_LINE = re.compile(
 
 def wine_path(path):
     return "Z:" + str(path).replace("/", "\\")
+
+
+def link_or_copy(origin, copy):
+    """A hard link, or a copy where the two lie on different file systems."""
+    try:
+        os.link(origin, copy)
+    except OSError as error:
+        if error.errno != errno.EXDEV:
+            raise
+        shutil.copy2(origin, copy)
 
 
 class Failure(AssertionError):
@@ -105,11 +116,22 @@ def unescape(text):
     return "".join(out)
 
 
+def worlds_folder():
+    """Where worlds are made: the project's cache, not /tmp. Everyone may change
+    /tmp (Wine ignores its sticky bit), and a removal, which under Wine always
+    runs with administrator rights, rightly refuses a folder anywhere below it."""
+    cache = os.environ.get("KELVARA_CACHE") or os.path.join(
+        os.environ.get("XDG_CACHE_HOME") or os.path.join(os.path.expanduser("~"), ".cache"), "kelvara")
+    folder = Path(cache) / "e2e"
+    folder.mkdir(parents=True, exist_ok=True)
+    return folder
+
+
 class World:
     def __init__(self, build, name):
         self.build = Path(build)
         self.name = name
-        self.tmp = Path(tempfile.mkdtemp(prefix=f"kelvara-e2e-{name}-"))
+        self.tmp = Path(tempfile.mkdtemp(prefix=f"kelvara-e2e-{name}-", dir=worlds_folder()))
         self.app = self.tmp / "app"
         self.home = self.tmp / "home"
         self.appdata = self.tmp / "appdata"
@@ -165,7 +187,7 @@ class World:
                     elif name in files and name.endswith(".reg"):
                         shutil.copy2(origin, copy)
                     elif name in files:
-                        os.link(origin, copy)
+                        link_or_copy(origin, copy)
                 except FileNotFoundError:
                     pass
         check((target / "system.reg").exists() and (target / "user.reg").exists(), "the prefix copy has no registry")

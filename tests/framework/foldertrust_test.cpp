@@ -43,7 +43,7 @@ const std::wstring kDriveRoot = std::wstring(L"O:") + kTrustedInstaller +
                                 L"(A;;LC;;;AU)";
 // A folder made under a drive root: Authenticated Users may change it.
 const std::wstring kUnderTheDriveRoot = L"O:BAD:AI(A;ID;FA;;;BA)(A;ID;FA;;;SY)(A;ID;0x1301bf;;;AU)";
-const std::wstring kCreatedForAllUsers = std::wstring(L"O:BA") + kAllUsersFolderSddl;
+const std::wstring kCreatedForAllUsers = kAllUsersFolderSddl;
 
 // --- the chosen folder's own descriptor ------------------------------------
 

@@ -143,27 +143,33 @@ INSTANTIATE_TEST_SUITE_P(
                       StartCase{"None", L"", L"", "confirmation"}),
     [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
-// The removal instance of an all-users install first asks whether other
-// users may change its own folder; if they may, it removes nothing.
+// The removal instance of an all-users install, and any removal instance
+// that runs elevated, first asks whether other users may change its own
+// folder; if they may, it removes nothing. The log, inside that folder, does
+// not decide it for an elevated one.
 struct ElevatedCase {
     const char* name;
+    bool allUsers;         // what the log says
+    bool elevated;         // what the token says
     bool othersMayChange;  // Everyone may change the installation folder
+    bool refused;
 };
 
 void PrintTo(const ElevatedCase& c, std::ostream* os) { *os << c.name; }
 
-class AllUsersRemovalStart : public ::testing::TestWithParam<ElevatedCase> {};
+class RemovalStart : public ::testing::TestWithParam<ElevatedCase> {};
 
-TEST_P(AllUsersRemovalStart, RemovesNothingFromAFolderOthersMayChange)
+TEST_P(RemovalStart, RemovesNothingFromAFolderOthersMayChange)
 {
+    const ElevatedCase& c = GetParam();
     if (!InChildProcess()) {
         InstallFolder folder;
-        folder.Install(true);
-        if (GetParam().othersMayChange) {
+        folder.Install(c.allUsers);
+        if (c.othersMayChange) {
             ASSERT_TRUE(GrantEveryoneFullControl(folder.Path()));
         }
         ChildResult child = RunCurrentTestInChild(folder.Path(), folder.AppData(), L"//admprivileges", L"");
-        if (GetParam().othersMayChange) {
+        if (c.refused) {
             EXPECT_EQ(child.exitCode, -1) << child.output;
             EXPECT_TRUE(Has(child, "BOX Kelvara uninstaller|The directory: " + Narrow(folder.Path()) +
                                        " can be changed by other users of this computer, so nothing was removed."))
@@ -178,6 +184,7 @@ TEST_P(AllUsersRemovalStart, RemovesNothingFromAFolderOthersMayChange)
         }
         return;
     }
+    testseam::SetElevated(c.elevated ? 1 : 0);
     testseam::SetDefaultFormHandler([](TForm& box) {
         ReportToParent("BOX " + Narrow(box.Caption()) + "|" + Narrow(LabelText(box)));
         box.Close();
@@ -187,10 +194,14 @@ TEST_P(AllUsersRemovalStart, RemovesNothingFromAFolderOthersMayChange)
     ADD_FAILURE() << "the event loop ended";
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, AllUsersRemovalStart,
-                         ::testing::Values(ElevatedCase{"OthersMayChangeIt", true},
-                                           ElevatedCase{"OnlyAdministratorsMay", false}),
-                         [](const ::testing::TestParamInfo<ElevatedCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Folders, RemovalStart,
+    ::testing::Values(ElevatedCase{"AllUsersOthersMayChangeIt", true, true, true, true},
+                      ElevatedCase{"AllUsersOnlyAdministratorsMay", true, true, false, false},
+                      ElevatedCase{"CurrentUserLogElevatedOthersMayChangeIt", false, true, true, true},
+                      ElevatedCase{"CurrentUserLogElevatedOnlyAdministratorsMay", false, true, false, false},
+                      ElevatedCase{"CurrentUserNotElevated", false, false, true, false}),
+    [](const ::testing::TestParamInfo<ElevatedCase>& info) { return std::string(info.param.name); });
 
 // --- confirmation window -----------------------------------------------------
 
