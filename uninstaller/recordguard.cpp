@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
-#include <utility>
+#include <algorithm>
 
 #include "framework/environment.h"
 #include "framework/ioutils.h"
@@ -104,8 +104,11 @@ bool AnyIgnoringCase(const String& text, const std::vector<String>& candidates)
 bool FileInPlace(const String& value, const std::vector<String>& names, const std::vector<String>& folders,
                  const String& base, String& full)
 {
+    // A folder on a share (a redirected desktop) is named through it; its
+    // files may be too, and then only that very folder's.
+    bool shares = std::any_of(folders.begin(), folders.end(), IsSharePath);
     String candidate;
-    if (!FullPlainPath(value, base, false, candidate)) return false;
+    if (!FullPlainPath(value, base, shares, candidate)) return false;
     if (!AnyIgnoringCase(TPath::GetFileName(candidate), names)) return false;
     if (!AnyIgnoringCase(TPath::GetDirectoryName(candidate), folders)) return false;
     full = candidate;
@@ -130,23 +133,28 @@ bool IsSharePath(const String& value)
 
 std::vector<String> ShortcutFolders()
 {
-    std::vector<String> folders;
-    for (const KNOWNFOLDERID* id : {&FOLDERID_Desktop, &FOLDERID_PublicDesktop, &FOLDERID_Programs,
-                                    &FOLDERID_CommonPrograms}) {
-        String folder = KnownFolderPath(*id);
-        if (!folder.empty()) folders.push_back(folder);
-    }
-    // The installer names these folders from the environment; where a folder
-    // is redirected the two differ, and its own shortcuts must still go.
-    const std::pair<const wchar_t*, const wchar_t*> fromEnvironment[] = {
-        {L"USERPROFILE", L"Desktop"},
-        {L"PUBLIC", L"Desktop"},
-        {L"APPDATA", L"Microsoft\\Windows\\Start Menu\\Programs"},
-        {L"ALLUSERSPROFILE", L"Microsoft\\Windows\\Start Menu\\Programs"},
+    struct Source {
+        const KNOWNFOLDERID* id;
+        const wchar_t* variable;
+        const wchar_t* below;
     };
-    for (const auto& [variable, below] : fromEnvironment) {
+    const Source sources[] = {
+        {&FOLDERID_Desktop, L"USERPROFILE", L"Desktop"},
+        {&FOLDERID_PublicDesktop, L"PUBLIC", L"Desktop"},
+        {&FOLDERID_Programs, L"APPDATA", L"Microsoft\\Windows\\Start Menu\\Programs"},
+        {&FOLDERID_CommonPrograms, L"ALLUSERSPROFILE", L"Microsoft\\Windows\\Start Menu\\Programs"},
+    };
+    std::vector<String> folders;
+    for (const auto& [id, variable, below] : sources) {
+        String shell = KnownFolderPath(*id);
+        if (!shell.empty()) folders.push_back(shell);
+        // The installer names these folders from the environment too; where a
+        // folder is redirected the two differ, and its own shortcuts must
+        // still go. A share from there only where the installer takes it:
+        // when the shell cannot say.
         String base = GetEnvironmentValue(variable);
-        if (base.empty() || IsDeviceOrUncPath(base) || TPath::GetPathRoot(base).empty()) continue;
+        bool share = shell.empty() && IsSharePath(base);
+        if (base.empty() || (IsDeviceOrUncPath(base) && !share) || TPath::GetPathRoot(base).empty()) continue;
         try {
             folders.push_back(TPath::DropTrailingSeparators(TPath::GetFullPath(TPath::Combine(base, below))));
         } catch (const Exception&) {

@@ -25,7 +25,8 @@ bool AnyIgnoringCase(const String& text, const std::vector<String>& candidates);
 
 // The record's file as a full path when its name is one of names and it
 // lies directly in one of folders (both compared as text, letter case
-// ignored); a relative value is taken against base. False for anything else.
+// ignored); a relative value is taken against base. A share path only into
+// a folder on a share. False for anything else.
 bool FileInPlace(const String& value, const std::vector<String>& names, const std::vector<String>& folders,
                  const String& base, String& full);
 
@@ -37,7 +38,8 @@ bool IsDeviceOrUncPath(const String& value);
 bool IsSharePath(const String& value);
 
 // Where the installer puts its shortcuts: the desktop and the Start menu's
-// programs folder, of the current user and of all users.
+// programs folder, of the current user and of all users, as the shell names
+// them (on a share too) and as the environment does.
 std::vector<String> ShortcutFolders();
 // The shortcuts' file names: "Kelvara.lnk" and "Uninstall Kelvara.lnk".
 std::vector<String> ShortcutNames();

@@ -505,13 +505,12 @@ def case_uninstall_after_install_run_all_users(world):
     check((world.appdata / "Kelvara").is_dir(), "the per-user settings folder went")
 
 
-def case_install_moved_desktop(world):
-    """Windows has moved the person's desktop (the user's "Desktop" value under User Shell
-    Folders names another folder, and the profile's Desktop is gone): the install run puts the
-    desktop shortcut where the shell shows the desktop, and the uninstaller removes it there."""
+def install_on_moved_desktop(world, moved):
+    """The user's "Desktop" value under User Shell Folders names moved, and the profile's
+    Desktop is gone: the install run puts the desktop shortcut where the shell shows the
+    desktop and records it, and the uninstaller removes it there."""
     from installer_cases import SUCCESS, Install, read_record
     setup = Install(world)
-    moved = world.tmp / "cloud" / "Desktop"
     world.use_shell_folders(moved, setup.user_programs, setup.public_desktop, setup.common_programs)
     shutil.rmtree(setup.user_desktop)
     setup.start("nostartmenu")
@@ -519,6 +518,20 @@ def case_install_moved_desktop(world):
     link = moved / "Kelvara.lnk"
     check(link.is_file() and link.read_bytes()[:4] == b"L\0\0\0", f"no shortcut {link}")
     log = read_record(setup.folder / "uninstall.dat")
-    check(f"LNKFILE={wine_path(link)}" in log, f"install log: {log}")
+    check(f"LNKFILE={world.windows_path(link)}" in log, f"install log: {log}")
     check(not setup.user_desktop.exists(), "the profile's old Desktop came back")
-    check_after_setup(world, setup.folder, world.uninstall(setup.folder), world.appdata / "Kelvara", 1)
+    lines = world.uninstall(setup.folder)
+    check(f"The lnk file deleted: {world.windows_path(link)}" in lines, f"removal lines {lines}")
+    check_after_setup(world, setup.folder, lines, world.appdata / "Kelvara", 1)
+
+
+def case_install_moved_desktop(world):
+    """Windows has moved the person's desktop to another folder."""
+    install_on_moved_desktop(world, world.tmp / "cloud" / "Desktop")
+
+
+def case_install_share_desktop(world):
+    """The person's desktop is on a file server, as on managed machines: a share of the
+    prefix (a folder in its unc folder)."""
+    share = world.tmp / "prefix" / "dosdevices" / "unc" / "fileserver" / "profiles"
+    install_on_moved_desktop(world, share / "alice" / "Desktop")

@@ -367,19 +367,25 @@ class World:
                                    ("HKLM", "Common Programs", common_programs)):
             folder.mkdir(parents=True, exist_ok=True)
             subprocess.run(["wine", "reg", "add", f"{hive}\\{key}", "/v", name, "/t", "REG_EXPAND_SZ", "/d",
-                            wine_path(folder), "/f"], env=self.env, check=True, stdout=subprocess.DEVNULL,
+                            self.windows_path(folder), "/f"], env=self.env, check=True, stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL, timeout=120)
 
     def windows_path(self, path):
         """The path as a Windows program names it: C:\\ inside the prefix's
-        drive (the final path Wine reports for a folder there), Z:\\ elsewhere."""
-        try:
-            return "C:\\" + str(Path(path).relative_to(self.tmp / "prefix" / "drive_c")).replace("/", "\\")
-        except ValueError:
-            return wine_path(path)
+        drive (the final path Wine reports for a folder there), \\\\server\\share
+        inside the prefix's unc folder (Wine's shares), Z:\\ elsewhere."""
+        prefix = self.tmp / "prefix"
+        for root, named in ((prefix / "drive_c", "C:\\"), (prefix / "dosdevices" / "unc", "\\\\")):
+            try:
+                return named + str(Path(path).relative_to(root)).replace("/", "\\")
+            except ValueError:
+                pass
+        return wine_path(path)
 
     def unix_path(self, windows_path):
-        """A C:\\ or Z:\\ path of this world's prefix as a path here."""
+        """A C:\\, Z:\\ or \\\\server\\share path of this world's prefix as a path here."""
+        if windows_path.startswith("\\\\"):
+            return self.tmp / "prefix" / "dosdevices" / "unc" / windows_path[2:].replace("\\", "/")
         drive, rest = windows_path[0].upper(), windows_path[3:].replace("\\", "/")
         return Path("/" + rest) if drive == "Z" else self.tmp / "prefix" / "drive_c" / rest
 

@@ -9,6 +9,7 @@
 
 #include "framework/ioutils.h"
 #include "support/txvmemo_class.h"
+#include "tests/common/shell_folders.h"
 #include "tests/common/temp_folder.h"
 #include "tests/server/testutil.h"
 #include "tests/uninstaller/logfixture.h"
@@ -403,6 +404,72 @@ TEST_F(RecordTest, ShareInstallsOwnFilesGo)
     Touch(folder + L"\\uninstall.exe");
     EXPECT_EQ(Process(L"RESOURCE", folder + L"\\uninstall.exe"), 0);
     EXPECT_EQ(MemoText(), Lines{L"The file " + folder + L"\\uninstall.exe will be deleted when you exit this uninstaller"});
+}
+
+// A desktop or Start menu redirected to a share: the shortcuts directly in
+// the folders the shell names there go, named in any letter case; where the
+// shell cannot say, in the environment's folder that the installer takes
+// then. A share path to any other folder, another share, and a device form
+// into those very folders stay refused.
+TEST_F(RecordTest, ShortcutsInShellFoldersOnAShareGo)
+{
+    TestShare share(temp.Path());
+    const String desktop = share.Path() + L"\\user\\Desktop";
+    const String programs = share.Path() + L"\\user\\Programs";
+    const String commonDesktop = share.Path() + L"\\public\\Desktop";
+    const String commonPrograms = share.Path() + L"\\all\\Programs";
+    const wchar_t refused[] = L"The lnk file cannot be deleted: ";
+    const wchar_t deleted[] = L"The lnk file deleted: ";
+    const String server = share.Path().substr(0, share.Path().find(L'\\', 2));
+    struct Case {
+        String value;
+        String file;  // on disk
+        const wchar_t* line;
+        int result;
+    };
+    const Case cases[] = {
+        {desktop + L"\\Kelvara\\Kelvara.lnk", desktop + L"\\Kelvara\\Kelvara.lnk", refused, -1},
+        {desktop + L"2\\Kelvara.lnk", desktop + L"2\\Kelvara.lnk", refused, -1},
+        {share.Path() + L"\\user\\Kelvara.lnk", share.Path() + L"\\user\\Kelvara.lnk", refused, -1},
+        {desktop + L"\\..\\Other\\Kelvara.lnk", share.Path() + L"\\user\\Other\\Kelvara.lnk", refused, -1},
+        {desktop + L"\\..\\..\\..\\other\\Desktop\\Kelvara.lnk", share.Path() + L"\\other\\Desktop\\Kelvara.lnk", refused,
+         -1},
+        {L"\\\\elsewhere" + desktop.substr(server.size()) + L"\\Kelvara.lnk", desktop + L"\\Kelvara.lnk", refused,
+         -1},
+        {L"\\\\?\\UNC\\" + desktop.substr(2) + L"\\Kelvara.lnk", desktop + L"\\Kelvara.lnk", refused, -1},
+        {L"\\\\.\\UNC\\" + desktop.substr(2) + L"\\Kelvara.lnk", desktop + L"\\Kelvara.lnk", refused, -1},
+        {desktop + L"\\victim.lnk", desktop + L"\\victim.lnk", refused, -1},
+        {desktop + L"\\Kelvara.lnk", desktop + L"\\Kelvara.lnk", deleted, 0},
+        {programs + L"\\Uninstall Kelvara.lnk", programs + L"\\Uninstall Kelvara.lnk", deleted, 0},
+        {share.Path() + L"\\PUBLIC\\DESKTOP\\Kelvara.lnk", commonDesktop + L"\\Kelvara.lnk", deleted, 0},
+        {commonPrograms + L"\\Kelvara.lnk", commonPrograms + L"\\Kelvara.lnk", deleted, 0},
+    };
+    {
+        testseam::ScopedKnownFolderQuery shell(AnswerShellFolders({desktop, programs, commonDesktop, commonPrograms}));
+        for (const Case& c : cases) {
+            TDirectory::CreateDirectory(TPath::GetDirectoryName(c.file));
+            Touch(c.file);
+        }
+        ASSERT_TRUE(FileExists(desktop + L"\\Kelvara.lnk")) << "the share does not reach its folder";
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::PrintToString(c.value));
+            EXPECT_EQ(Process(L"LNKFILE", c.value), c.result);
+            EXPECT_EQ(MemoText(), Lines{c.line + c.value});
+            EXPECT_EQ(FileExists(c.file), c.result != 0);
+        }
+    }
+    const String profile = share.Path() + L"\\profile";
+    const String link = profile + L"\\Desktop\\Kelvara.lnk";
+    TDirectory::CreateDirectory(profile + L"\\Desktop");
+    ScopedEnvironment userProfile{L"USERPROFILE", profile};
+    for (const String& shellsDesktop : {desktop, String()}) {
+        SCOPED_TRACE(testing::PrintToString(L"the shell's desktop: " + shellsDesktop));
+        testseam::ScopedKnownFolderQuery shell(
+            AnswerShellFolders({shellsDesktop, programs, commonDesktop, commonPrograms}));
+        Touch(link);
+        EXPECT_EQ(Process(L"LNKFILE", link), shellsDesktop.empty() ? 0 : -1);
+        EXPECT_EQ(FileExists(link), !shellsDesktop.empty());
+    }
 }
 
 TEST_F(RecordTest, KindsOutsideTheTableDoNothing)
