@@ -63,14 +63,13 @@ if [ "${1:-}" = "--stop" ]; then
   exit 0
 fi
 
-# The display is alive when its server still answers a new client. One too
-# busy to answer in time is alive: restarting it would end every program of
-# the session that is running now.
+# The display is alive while its Xvfb runs. One that does not answer a new
+# client at once (busy, or out of client slots) is alive too: a new session
+# would end every program of this one that is running now, which then ends
+# with status 1 and prints nothing.
 display_alive() {
-  [ -f "$state/xvfb.pid" ] && [ -f "$state/display" ] && kill -0 "$(cat "$state/xvfb.pid")" 2>/dev/null || return 1
-  local status=0
-  timeout 20 xdpyinfo -display "$(cat "$state/display")" >/dev/null 2>&1 || status=$?
-  [ $status = 0 ] || [ $status = 124 ]
+  [ -f "$state/xvfb.pid" ] && [ -f "$state/display" ] || return 1
+  [ "$(cat "/proc/$(cat "$state/xvfb.pid")/comm" 2>/dev/null)" = Xvfb ]
 }
 
 start_display() {
@@ -113,8 +112,8 @@ make_prefix() {
   flock 9
   if ! display_alive; then
     if [ -f "$state/xvfb.pid" ]; then
-      echo "wine-run.sh: the display of $state no longer answers; starting a new session" >&2
-      echo "$(date +%T) new session (display did not answer)" >>"$state/restarts.log"
+      echo "wine-run.sh: the display of $state has ended; starting a new session" >&2
+      echo "$(date +%T) new session (display ended)" >>"$state/restarts.log"
     fi
     stop_session
     start_display
@@ -147,12 +146,27 @@ if [ $collect = 0 ]; then exec wine "$exe" "$@"; fi
 # would wait for them. Collect the output in files and pass it on once the
 # program itself has ended.
 out="$(mktemp "$state/out.XXXXXX")"; err="$(mktemp "$state/err.XXXXXX")"
-trap 'rm -f "$out" "$err"' EXIT
-# A program that hangs where its own watchdog cannot see it is ended before
-# ctest's limit (300 s) would end this script, so that what it printed and
-# which of the session's programs were running still reach the log.
-status=0
-timeout -k 5 "${KELVARA_COLLECT_LIMIT:-285}" wine "$exe" "$@" >"$out" 2>"$err" || status=$?
+# A test program creates the file KELVARA_RAN_MARK names as soon as its own
+# code runs. Under load Wine now and then ends a program before that (status
+# 1, nothing printed); such a program, which never ran, is started once more.
+# One that ran is never started again, whatever its end.
+mark="$(mktemp -u "$state/ran.XXXXXX")"
+trap 'rm -f "$out" "$err" "$mark"' EXIT
+run_collected() {
+  rm -f "$mark"
+  status=0
+  # A program that hangs where its own watchdog cannot see it is ended before
+  # ctest's limit (300 s) would end this script, so that what it printed and
+  # which of the session's programs were running still reach the log.
+  KELVARA_RAN_MARK="Z:${mark//\//\\}" timeout -k 5 "${KELVARA_COLLECT_LIMIT:-285}" wine "$exe" "$@" \
+    >"$out" 2>"$err" || status=$?
+}
+run_collected "$@"
+if [ $status != 0 ] && [ $status != 124 ] && [ $status != 137 ] && [ ! -e "$mark" ] && [ ! -s "$out" ] &&
+   [ ! -s "$err" ]; then
+  echo "wine-run.sh: Wine ended $exe with status $status before any of its code ran; starting it once more" >&2
+  run_collected "$@"
+fi
 cat "$out"; cat "$err" >&2
 if [ $status != 0 ] && [ ! -s "$out" ] && [ ! -s "$err" ]; then
   echo "wine-run.sh: $exe ended with status $status and printed nothing" >&2

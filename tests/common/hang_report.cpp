@@ -136,7 +136,18 @@ class HangListener : public testing::EmptyTestEventListener {
     void OnTestEnd(const testing::TestInfo&) override { lastEvent = GetTickCount64(); }
 };
 
+// The launcher names a file to create as soon as the program's own code
+// runs: a program Wine never started is then told apart from one that failed.
+void MarkRunning() {
+    wchar_t mark[MAX_PATH] = {};
+    const DWORD length = GetEnvironmentVariableW(L"KELVARA_RAN_MARK", mark, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return;
+    HANDLE file = CreateFileW(mark, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+}
+
 const bool installed = [] {
+    MarkRunning();
     testing::UnitTest::GetInstance()->listeners().Append(new HangListener);
     if (HANDLE thread = CreateThread(nullptr, 0, Watch, nullptr, 0, nullptr)) CloseHandle(thread);
     return true;
