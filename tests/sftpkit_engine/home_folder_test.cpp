@@ -1,7 +1,8 @@
 // The root folder as the kit opens it when it is given: what cannot serve
 // is named with its reason, and a link or junction is followed only when
-// the running account, SYSTEM or Administrators own it. Wine keeps no owner
-// for a link of its own, so the owner is stood in for through the seam.
+// the running account, SYSTEM or Administrators own it. Wine opens what a
+// link leads to and keeps no owner for a link of its own, so what the name
+// is and whose it is are stood in for through the seams.
 #include <windows.h>
 #include <sddl.h>
 
@@ -21,6 +22,14 @@ using sftp::HomeFolder;
 namespace {
 
 using ScopedLinkOwner = testseam::ScopedOverride<sftp::LinkOwnerFn, sftp::SetLinkOwnerQuery>;
+using ScopedNamedAttributes = testseam::ScopedOverride<sftp::NamedAttributesFn, sftp::SetNamedAttributesQuery>;
+
+// What Windows tells of a handle opened on a name without following it.
+DWORD OwnAttributes(HANDLE named) {
+    FILE_ATTRIBUTE_TAG_INFO info{};
+    if (!GetFileInformationByHandleEx(named, FileAttributeTagInfo, &info, sizeof info)) return INVALID_FILE_ATTRIBUTES;
+    return info.FileAttributes;
+}
 
 std::vector<BYTE> Sid(const wchar_t* text) {
     PSID sid = nullptr;
@@ -104,6 +113,11 @@ class LinkOwnerTest : public HomeFolderTest, public ::testing::WithParamInterfac
 TEST_P(LinkOwnerTest, ALinkIsFollowedOnlyForTheAccountsThatOwnTheMachineOrTheProgram) {
     const std::wstring link = tmp / L"linked";
     if (!MakeSymlink(link, folder, true)) GTEST_SKIP() << "this platform or account cannot make symbolic links";
+    // Windows shows the link itself; Wine's handle is the folder it leads to.
+    ScopedNamedAttributes shown([&link](const std::wstring& path, HANDLE named) -> DWORD {
+        if (!sftp::EqualsNoCase(path, L"\\\\?\\" + link)) return OwnAttributes(named);
+        return FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY;
+    });
     int asked = 0;
     ScopedLinkOwner owner([this, &asked](HANDLE h) {
         EXPECT_NE(h, nullptr);
