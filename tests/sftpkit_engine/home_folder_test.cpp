@@ -155,6 +155,31 @@ INSTANTIATE_TEST_SUITE_P(
                                 L"is a link or junction whose owner cannot be read."}),
     [](const ::testing::TestParamInfo<OwnerCase>& info) { return std::string(info.param.name); });
 
+// What the name is, is asked once, of the folder then kept. Swapped right
+// after for a link (one that another account owns), it is not followed: the
+// folder kept is the one opened, and no longer at its path, it serves nothing.
+TEST_F(HomeFolderTest, AFolderSwappedForALinkOnceOpenedIsNotFollowed) {
+    const std::wstring moved = tmp / L"home-moved";
+    const std::wstring outside = tmp / L"outside";
+    ASSERT_TRUE(CreateDirectoryW(outside.c_str(), nullptr));
+    WriteFileBytes(outside + L"\\inside.txt", "theirs");
+    ScopedLinkOwner owner([](HANDLE) { return Sid(L"S-1-5-21-1004336348-1177238915-682003330-1013"); });
+    bool swapped = false;
+    ScopedNamedAttributes swapOnceAsked([&](const std::wstring&, HANDLE named) {
+        DWORD attributes = OwnAttributes(named);
+        swapped = SwapForLink(folder, moved, outside);
+        return attributes;
+    });
+    std::wstring why;
+    std::shared_ptr<const HomeFolder> home = HomeFolder::Open(folder, why);
+    if (!swapped) GTEST_SKIP() << "this platform or account cannot make symbolic links";
+    ASSERT_NE(home, nullptr) << Utf8(why);
+    sftp::WinHandle opened(CreateFileW(moved.c_str(), FILE_READ_ATTRIBUTES, sftp::kShareAll, nullptr, OPEN_EXISTING,
+                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    EXPECT_TRUE(sftp::SameFile(home->Handle(), opened.get()));
+    EXPECT_FALSE(Serves(home));
+}
+
 TEST_F(HomeFolderTest, ALinkToNothingDoesNotExist) {
     const std::wstring link = tmp / L"dangling";
     if (!MakeSymlink(link, tmp / L"nothing-here", true)) GTEST_SKIP() << "cannot make symbolic links here";
