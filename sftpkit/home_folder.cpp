@@ -58,6 +58,22 @@ LinkOwnerFn& LinkOwnerOverride() {
     return fn;
 }
 
+NamedAttributesFn& NamedAttributesOverride() {
+    static NamedAttributesFn fn;
+    return fn;
+}
+
+// The attributes of the object behind `named` itself; INVALID_FILE_ATTRIBUTES
+// when they cannot be read.
+DWORD NamedAttributes(const std::wstring& path, HANDLE named) {
+    if (const NamedAttributesFn& query = NamedAttributesOverride()) return query(path, named);
+    FILE_ATTRIBUTE_TAG_INFO info{};
+    if (!GetFileInformationByHandleEx(named, FileAttributeTagInfo, &info, sizeof info)) {
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    return info.FileAttributes;
+}
+
 std::vector<BYTE> RecordedOwner(HANDLE link) {
     PSID owner = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
@@ -100,28 +116,29 @@ std::shared_ptr<const HomeFolder> HomeFolder::Open(const std::wstring& dir, std:
     }
     std::wstring path = LongPathOf(dir);
     if (path.empty()) return fail(L"is not a full path.");
-    DWORD attributes = GetFileAttributesW(path.c_str());
+    // The name itself, not followed: the link question and the owner are
+    // asked of this object, and a folder is kept as it was opened here.
+    WinHandle named(CreateFileW(path.c_str(), kFolderAccess | READ_CONTROL, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!named) return fail(Missing(GetLastError()));
+    DWORD attributes = NamedAttributes(path, named.get());
     if (attributes == INVALID_FILE_ATTRIBUTES) return fail(Missing(GetLastError()));
 
-    WinHandle link;
+    std::shared_ptr<HomeFolder> folder(new HomeFolder);
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-        link = WinHandle(CreateFileW(path.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES, kShareAll, nullptr,
-                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                                     nullptr));
-        if (!link) return fail(Missing(GetLastError()));
         const LinkOwnerFn& query = LinkOwnerOverride();
-        std::vector<BYTE> owner = query ? query(link.get()) : RecordedOwner(link.get());
+        std::vector<BYTE> owner = query ? query(named.get()) : RecordedOwner(named.get());
         if (owner.empty()) return fail(L"is a link or junction whose owner cannot be read.");
         if (!MayRedirect(owner)) return fail(L"is a link or junction that another account owns.");
-    }
-
-    std::shared_ptr<HomeFolder> folder(new HomeFolder);
-    folder->handle_ = WinHandle(CreateFileW(path.c_str(), kFolderAccess, kShareAll, nullptr, OPEN_EXISTING,
-                                            FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!folder->handle_) return fail(Missing(GetLastError()));
-    // The link that was checked is the one that was followed.
-    if (link && !PathStillLeadsTo(path, FILE_FLAG_OPEN_REPARSE_POINT, link.get())) {
-        return fail(L"changed while it was opened.");
+        folder->handle_ = WinHandle(CreateFileW(path.c_str(), kFolderAccess, kShareAll, nullptr, OPEN_EXISTING,
+                                                FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        if (!folder->handle_) return fail(Missing(GetLastError()));
+        // The link that was checked is the one that was followed.
+        if (!PathStillLeadsTo(path, FILE_FLAG_OPEN_REPARSE_POINT, named.get())) {
+            return fail(L"changed while it was opened.");
+        }
+    } else {
+        folder->handle_ = std::move(named);
     }
     FILE_BASIC_INFO basic{};
     if (!GetFileInformationByHandleEx(folder->Handle(), FileBasicInfo, &basic, sizeof basic)) {
@@ -153,5 +170,7 @@ bool HomeFolder::TakeGoneLine(std::wstring& line) const {
 }
 
 void SetLinkOwnerQuery(LinkOwnerFn fn) { LinkOwnerOverride() = std::move(fn); }
+
+void SetNamedAttributesQuery(NamedAttributesFn fn) { NamedAttributesOverride() = std::move(fn); }
 
 }  // namespace sftp

@@ -49,4 +49,10 @@ private:
 using LinkOwnerFn = std::function<std::vector<BYTE>(HANDLE link)>;
 void SetLinkOwnerQuery(LinkOwnerFn fn);
 
+// The attributes of a home directory's path as opened without following it,
+// `named` being that handle. A test may stand in for Windows here: Wine opens
+// what a link leads to, so its handle never shows a link.
+using NamedAttributesFn = std::function<DWORD(const std::wstring& path, HANDLE named)>;
+void SetNamedAttributesQuery(NamedAttributesFn fn);
+
 }  // namespace sftp

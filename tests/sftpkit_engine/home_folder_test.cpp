@@ -1,7 +1,8 @@
 // The root folder as the kit opens it when it is given: what cannot serve
 // is named with its reason, and a link or junction is followed only when
-// the running account, SYSTEM or Administrators own it. Wine keeps no owner
-// for a link of its own, so the owner is stood in for through the seam.
+// the running account, SYSTEM or Administrators own it. Wine opens what a
+// link leads to and keeps no owner for a link of its own, so what the name
+// is and whose it is are stood in for through the seams.
 #include <windows.h>
 #include <sddl.h>
 
@@ -21,6 +22,14 @@ using sftp::HomeFolder;
 namespace {
 
 using ScopedLinkOwner = testseam::ScopedOverride<sftp::LinkOwnerFn, sftp::SetLinkOwnerQuery>;
+using ScopedNamedAttributes = testseam::ScopedOverride<sftp::NamedAttributesFn, sftp::SetNamedAttributesQuery>;
+
+// What Windows tells of a handle opened on a name without following it.
+DWORD OwnAttributes(HANDLE named) {
+    FILE_ATTRIBUTE_TAG_INFO info{};
+    if (!GetFileInformationByHandleEx(named, FileAttributeTagInfo, &info, sizeof info)) return INVALID_FILE_ATTRIBUTES;
+    return info.FileAttributes;
+}
 
 std::vector<BYTE> Sid(const wchar_t* text) {
     PSID sid = nullptr;
@@ -104,6 +113,11 @@ class LinkOwnerTest : public HomeFolderTest, public ::testing::WithParamInterfac
 TEST_P(LinkOwnerTest, ALinkIsFollowedOnlyForTheAccountsThatOwnTheMachineOrTheProgram) {
     const std::wstring link = tmp / L"linked";
     if (!MakeSymlink(link, folder, true)) GTEST_SKIP() << "this platform or account cannot make symbolic links";
+    // Windows shows the link itself; Wine's handle is the folder it leads to.
+    ScopedNamedAttributes shown([&link](const std::wstring& path, HANDLE named) -> DWORD {
+        if (!sftp::EqualsNoCase(path, L"\\\\?\\" + link)) return OwnAttributes(named);
+        return FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY;
+    });
     int asked = 0;
     ScopedLinkOwner owner([this, &asked](HANDLE h) {
         EXPECT_NE(h, nullptr);
@@ -140,6 +154,31 @@ INSTANTIATE_TEST_SUITE_P(
                       OwnerCase{"Unreadable", [] { return std::vector<BYTE>(); },
                                 L"is a link or junction whose owner cannot be read."}),
     [](const ::testing::TestParamInfo<OwnerCase>& info) { return std::string(info.param.name); });
+
+// What the name is, is asked once, of the folder then kept. Swapped right
+// after for a link (one that another account owns), it is not followed: the
+// folder kept is the one opened, and no longer at its path, it serves nothing.
+TEST_F(HomeFolderTest, AFolderSwappedForALinkOnceOpenedIsNotFollowed) {
+    const std::wstring moved = tmp / L"home-moved";
+    const std::wstring outside = tmp / L"outside";
+    ASSERT_TRUE(CreateDirectoryW(outside.c_str(), nullptr));
+    WriteFileBytes(outside + L"\\inside.txt", "theirs");
+    ScopedLinkOwner owner([](HANDLE) { return Sid(L"S-1-5-21-1004336348-1177238915-682003330-1013"); });
+    bool swapped = false;
+    ScopedNamedAttributes swapOnceAsked([&](const std::wstring&, HANDLE named) {
+        DWORD attributes = OwnAttributes(named);
+        swapped = SwapForLink(folder, moved, outside);
+        return attributes;
+    });
+    std::wstring why;
+    std::shared_ptr<const HomeFolder> home = HomeFolder::Open(folder, why);
+    if (!swapped) GTEST_SKIP() << "this platform or account cannot make symbolic links";
+    ASSERT_NE(home, nullptr) << Utf8(why);
+    sftp::WinHandle opened(CreateFileW(moved.c_str(), FILE_READ_ATTRIBUTES, sftp::kShareAll, nullptr, OPEN_EXISTING,
+                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    EXPECT_TRUE(sftp::SameFile(home->Handle(), opened.get()));
+    EXPECT_FALSE(Serves(home));
+}
 
 TEST_F(HomeFolderTest, ALinkToNothingDoesNotExist) {
     const std::wstring link = tmp / L"dangling";
