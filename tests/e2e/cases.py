@@ -269,8 +269,7 @@ RUN_KEY = "Software\\Microsoft\\Windows\\CurrentVersion\\Run"
 
 def set_run_value(world, hive, program):
     """The Run value "kelvara" as the server's settings window writes it, by reg.exe."""
-    subprocess.run(["wine", "reg", "add", f"{hive}\\{RUN_KEY}", "/v", "kelvara", "/t", "REG_SZ", "/d", program, "/f"],
-                   env=world.env, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+    world.reg_add(f"{hive}\\{RUN_KEY}", "kelvara", program)
 
 
 def run_value(world, hive):
@@ -353,8 +352,7 @@ def case_uninstall_tampered_log(world):
     victims = [outside / name for name in ("victim.txt", "victim.ini", "victim.lnk", "Kelvara.lnk", "kelvara.ini")]
     for victim in victims:
         victim.write_text("keep")
-    subprocess.run(["wine", "reg", "add", "HKLM\\Software\\KelvaraVictim", "/v", "v", "/d", "d", "/f"], env=world.env,
-                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+    world.reg_add("HKLM\\Software\\KelvaraVictim", "v", "d")
     directory = wine_path(folder)
     world.write_scrambled(folder / "uninstall.dat", [
         "SOFTWARENAME=Kelvara", "SOFTWAREVERSION=1.0", "INSTALLFORALLUSERS=False", f"INSTALLDIRECTORY={directory}",

@@ -207,9 +207,12 @@ class World:
 
     def draw_frames(self):
         """Xvfb has no window manager: let Wine draw title bars and frames itself."""
-        subprocess.run(["wine", "reg", "add", "HKCU\\Software\\Wine\\X11 Driver", "/v", "Decorated", "/t", "REG_SZ",
-                        "/d", "N", "/f"], env=self.env, check=True, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, timeout=120)
+        self.reg_add("HKCU\\Software\\Wine\\X11 Driver", "Decorated", "N")
+
+    def reg_add(self, key, name, data, kind="REG_SZ"):
+        """Sets a registry value by reg.exe; a failure says what reg.exe said."""
+        code, output = self.run_wine("reg", "add", key, "/v", name, "/t", kind, "/d", data, "/f")
+        check(code == 0, f"reg add {key} /v {name} ended with {code}: {output!r}")
 
     def run_wine(self, *command, timeout=120):
         """Runs a program in this world's session: its exit code and output.
@@ -366,9 +369,7 @@ class World:
                                    ("HKLM", "Common Desktop", common_desktop),
                                    ("HKLM", "Common Programs", common_programs)):
             folder.mkdir(parents=True, exist_ok=True)
-            subprocess.run(["wine", "reg", "add", f"{hive}\\{key}", "/v", name, "/t", "REG_EXPAND_SZ", "/d",
-                            self.windows_path(folder), "/f"], env=self.env, check=True, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL, timeout=120)
+            self.reg_add(f"{hive}\\{key}", name, self.windows_path(folder), "REG_EXPAND_SZ")
 
     def windows_path(self, path):
         """The path as a Windows program names it: C:\\ inside the prefix's
