@@ -40,7 +40,7 @@ mkdir -p "$logs"
 
 # The names of the tests a ctest output lists as failed, on one line.
 failed_tests() {
-  sed -n '/tests failed out of/,$p' "$1" | sed -n 's/^[[:space:]]*[0-9]* - \(.*\) ([A-Za-z]*.*)$/\1/p' | tr '\n' ' '
+  sed -n '/The following tests FAILED:/,$ s/^[[:space:]]*[0-9]* - \(.*\) ([^)]*)$/\1/p' "$1" | tr '\n' ' '
 }
 
 suite() {
