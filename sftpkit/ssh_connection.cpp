@@ -193,8 +193,22 @@ void SshConnection::Run() {
     finished_ = true;
 }
 
+bool SshConnection::ClientLeft() const {
+    std::lock_guard lock(socketMutex_);
+    if (wakeSocket_ == INVALID_SOCKET) {
+        return socketsClosed_;
+    }
+    // Asked of the duplicate, which stays open after the SSH library has
+    // closed the socket; it never waits.
+    WSAPOLLFD poll{};
+    poll.fd = wakeSocket_;
+    poll.events = POLLRDNORM;
+    return WSAPoll(&poll, 1, 0) > 0 && (poll.revents & (POLLHUP | POLLERR)) != 0;
+}
+
 void SshConnection::CloseOwnSockets() {
     std::lock_guard lock(socketMutex_);
+    socketsClosed_ = true;
     if (socket_ != INVALID_SOCKET) {
         closesocket(socket_);
         socket_ = INVALID_SOCKET;

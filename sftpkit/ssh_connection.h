@@ -31,6 +31,10 @@ public:
     void Run();    // the connection's thread
     void Abort();  // any thread: ends the connection soon, also mid-transfer
     bool Finished() const { return finished_.load(); }
+    // Any thread: the client has closed its end (or reset it) and nothing it
+    // sent waits unread, or the connection has closed its sockets. Its thread
+    // may still be winding down.
+    bool ClientLeft() const;
     int Id() const { return id_; }
     const std::wstring& Address() const { return address_; }
 
@@ -92,9 +96,10 @@ private:
     // closes it itself (at an error, at the end), and the value may by then
     // belong to another client's new connection. Abort() wakes the thread
     // through a duplicate of it, which is ours for the whole connection.
-    std::mutex socketMutex_;
+    mutable std::mutex socketMutex_;
     SOCKET socket_;
     SOCKET wakeSocket_ = INVALID_SOCKET;
+    bool socketsClosed_ = false;
 
     std::chrono::steady_clock::time_point loginDeadline_;
     Deadline eventDeadline_;  // for both events before the banner

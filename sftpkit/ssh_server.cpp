@@ -46,7 +46,7 @@ int SshServer::ConnectionCount() const {
 int SshServer::ConnectionsFrom(const std::wstring& address) const {
     std::lock_guard lock(workersMutex_);
     return static_cast<int>(std::count_if(workers_.begin(), workers_.end(), [&](const Worker& w) {
-        return !w.connection->Finished() && w.connection->Address() == address;
+        return !w.connection->Finished() && w.connection->Address() == address && !w.connection->ClientLeft();
     }));
 }
 

@@ -22,9 +22,10 @@ struct SshServerSettings {
     std::wstring encryptionAlgorithms; // empty: the SSH library's defaults
     std::wstring compressionAlgorithms;
     int maxConnections = 64;
-    // So one address cannot hold every slot. Connections whose clients have
-    // just left still count for a moment: 24 lets a client of a dozen
-    // parallel sessions reconnect them all at once.
+    // So one address cannot hold every slot. A connection stops counting once
+    // its client has closed it, though its thread may still be ending; 24 lets
+    // a client of a dozen parallel sessions open them all again while the old
+    // ones are still closing.
     int maxConnectionsPerAddress = 24;
     // How long a new connection waits for its events before the banner.
     std::chrono::milliseconds connectionEventWait{20000};
@@ -62,7 +63,7 @@ private:
     void AcceptLoop();
     void Accept();
     void ReapFinished();
-    int ConnectionsFrom(const std::wstring& address) const;
+    int ConnectionsFrom(const std::wstring& address) const;  // whose clients have not left
 
     SshServerEvents& events_;
     SshServerSettings settings_;

@@ -6,6 +6,7 @@
 #include <libssh/libssh.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -67,10 +68,65 @@ bool SftpSessionStarts(int port) {
     return client.Channel() != nullptr && ssh_channel_request_subsystem(client.Channel(), "sftp") == SSH_OK;
 }
 
+// Holds the next connections that pass it, as a busy program or a slow end
+// would, for as long as a Hold of it lives (or until the server stops).
+class Gate {
+public:
+    class Hold {
+    public:
+        Hold(Gate& gate, int count) : gate_(gate) { gate_.Close(count); }
+        ~Hold() { gate_.Open(); }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        Gate& gate_;
+    };
+
+    void Pass(const AbortFlag* abort = nullptr) {
+        std::unique_lock lock(mutex_);
+        if (toHold_ == 0) {
+            return;
+        }
+        --toHold_;
+        ++held_;
+        changed_.notify_all();
+        while (closed_ && !(abort != nullptr && *abort)) {
+            changed_.wait_for(lock, 10ms);  // the stop sets `abort` without a notice
+        }
+    }
+    // True once `count` connections are held here, within the time.
+    bool Holds(int count, std::chrono::milliseconds limit) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, limit, [&] { return held_ >= count; });
+    }
+
+private:
+    void Close(int count) {
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+        toHold_ = count;
+        held_ = 0;
+    }
+    void Open() {
+        std::lock_guard lock(mutex_);
+        closed_ = false;
+        toHold_ = 0;
+        changed_.notify_all();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool closed_ = false;
+    int toHold_ = 0;
+    int held_ = 0;
+};
+
 // Answers everything at once on the connection's own thread.
 class RecordingEvents : public SshServerEvents {
 public:
-    std::optional<bool> ConnectionRequest(const std::wstring&, int, Deadline, const AbortFlag&) override {
+    std::optional<bool> ConnectionRequest(const std::wstring&, int, Deadline, const AbortFlag& abort) override {
+        requests.Pass(&abort);
         return !refuseAll;
     }
     std::optional<SshHostKeyChoice> Connected(int, Deadline, const AbortFlag&) override {
@@ -88,6 +144,7 @@ public:
         errors.push_back(code);
     }
     void Disconnected(int id, int, const std::wstring&) override {
+        endings.Pass();
         std::lock_guard lock(mutex);
         disconnected.push_back(id);
     }
@@ -112,6 +169,8 @@ public:
 
     std::atomic<bool> refuseAll{false};
     std::atomic<bool> takesLines{true};
+    Gate requests;  // in the connection request, where the program may be busy
+    Gate endings;   // at the very end of a connection
 
     std::vector<int> Errors() {
         std::lock_guard lock(mutex);
@@ -273,6 +332,66 @@ TEST_F(SshServerTest, ConnectionsBeyondTheLimitAreRefused) {
         }
         server.Stop({});
     }
+}
+
+// The connections of clients that gave up while the program was busy still
+// wait for it, but no longer count for their address: the clients are served
+// when they come back at once.
+TEST_F(SshServerTest, ClientsThatLeftWhileTheProgramWasBusyAreServedAgain) {
+    constexpr int kClients = 3;
+    SshServerSettings settings = Settings();
+    settings.maxConnectionsPerAddress = kClients;
+    SshServer server(events);
+    server.Start(settings);
+    {
+        Gate::Hold busy(events.requests, kClients);
+        {
+            std::vector<std::unique_ptr<RawClient>> gaveUp;
+            for (int i = 0; i < kClients; ++i) {
+                gaveUp.push_back(std::make_unique<RawClient>(server.Port()));
+            }
+            ASSERT_TRUE(events.requests.Holds(kClients, 10s));
+        }
+        std::vector<std::unique_ptr<RawClient>> back;
+        for (int i = 0; i < kClients; ++i) {
+            back.push_back(std::make_unique<RawClient>(server.Port()));
+        }
+        for (auto& client : back) {
+            EXPECT_EQ(client->Receive(5s, true).rfind("SSH-2.0-", 0), 0u);
+        }
+    }
+    server.Stop({});
+}
+
+// A client closes its sessions and at once opens as many again, at its
+// address's limit, while the old connections are still ending.
+TEST_F(SshServerTest, SessionsClosedAndOpenedAgainAtOnceAreServed) {
+    constexpr int kSessions = 3;
+    SshServerSettings settings = Settings();
+    settings.maxConnectionsPerAddress = kSessions;
+    SshServer server(events);
+    server.Start(settings);
+    using Sessions = std::vector<std::unique_ptr<LibsshClient>>;
+    auto sessionStarts = [&](Sessions& sessions) {
+        sessions.push_back(std::make_unique<LibsshClient>(server.Port()));
+        ssh_channel channel = sessions.back()->Channel();
+        return channel != nullptr && ssh_channel_request_subsystem(channel, "sftp") == SSH_OK;
+    };
+    {
+        Gate::Hold ending(events.endings, kSessions);
+        {
+            Sessions first;
+            for (int i = 0; i < kSessions; ++i) {
+                ASSERT_TRUE(sessionStarts(first));
+            }
+        }
+        ASSERT_TRUE(events.endings.Holds(kSessions, 10s));
+        Sessions again;
+        for (int i = 0; i < kSessions; ++i) {
+            EXPECT_TRUE(sessionStarts(again)) << "session " << i;
+        }
+    }
+    server.Stop({});
 }
 
 TEST_F(SshServerTest, AFloodingClientIsCutOff) {

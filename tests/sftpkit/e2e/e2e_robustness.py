@@ -89,6 +89,10 @@ class Robustness(unittest.TestCase):
                     results.append(sftp.listdir("."))
                 finally:
                     transport.close()
+                    # Paramiko's own thread keeps the socket open until it
+                    # ends: without this the next round meets this one's
+                    # connections still open.
+                    transport.join()
             except Exception as error:
                 results.append(error)
 
