@@ -153,7 +153,11 @@ class Robustness(unittest.TestCase):
             self.assertEqual(sftp.listdir("."), [])  # the SFTP channel still works
         finally:
             transport.close()
-        refused = [e for e in self.host.events("Log") if "Refused" in e]
+        # The host prints each event from its UI thread, which may come to it
+        # after the client has had its reply.
+        deadline = time.time() + 30
+        while len(refused := [e for e in self.host.events("Log") if "Refused" in e]) < 4 and time.time() < deadline:
+            time.sleep(0.2)
         self.assertGreaterEqual(len(refused), 4, refused)
 
     def test_stop_from_inside_an_event_handler(self):
