@@ -103,6 +103,15 @@ ChildResult RunCurrentTestInChild(const String& folder, const String& localAppDa
         ScopedEnvironment appData(L"LOCALAPPDATA", localAppData);
         started = CreateProcessW(copy.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(),
                                  &startup, &process);
+        // Under load Wine now and then loses a new process before any of its
+        // code runs (the start fails with an internal error): that one, which
+        // never ran, is started once more.
+        if (!started && GetLastError() == ERROR_INTERNAL_ERROR) {
+            std::fprintf(stderr, "Wine lost the test program copy before it ran (error %d); starting it once more\n",
+                         ERROR_INTERNAL_ERROR);
+            started = CreateProcessW(copy.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                     folder.c_str(), &startup, &process);
+        }
     }
     const DWORD startError = started ? 0 : GetLastError();
     CloseHandle(writeEnd);
