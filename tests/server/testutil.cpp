@@ -101,16 +101,17 @@ ChildResult RunCurrentTestInChild(const String& folder, const String& localAppDa
     {
         ScopedEnvironment child(kChildVariable, L"1");
         ScopedEnvironment appData(L"LOCALAPPDATA", localAppData);
-        started = CreateProcessW(copy.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(),
-                                 &startup, &process);
+        auto start = [&] {
+            return CreateProcessW(copy.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                  folder.c_str(), &startup, &process);
+        };
+        started = start();
         // Under load Wine now and then loses a new process before any of its
         // code runs (the start fails with an internal error): that one, which
         // never ran, is started once more.
         if (!started && GetLastError() == ERROR_INTERNAL_ERROR) {
-            std::fprintf(stderr, "Wine lost the test program copy before it ran (error %d); starting it once more\n",
-                         ERROR_INTERNAL_ERROR);
-            started = CreateProcessW(copy.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                     folder.c_str(), &startup, &process);
+            std::fprintf(stderr, "Wine lost the test program copy before it ran (error 1359); starting it once more\n");
+            started = start();
         }
     }
     const DWORD startError = started ? 0 : GetLastError();
