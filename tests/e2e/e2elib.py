@@ -157,13 +157,17 @@ class World:
     # ---- set-up ------------------------------------------------------------
     def _start_display(self):
         read_fd, write_fd = os.pipe()
-        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24",
-                                      "-nolisten", "tcp"], pass_fds=(write_fd,), stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL)
+        log = self.tmp / "xvfb.log"
+        with open(log, "wb") as output:
+            self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24",
+                                          "-nolisten", "tcp"], pass_fds=(write_fd,), stdout=subprocess.DEVNULL,
+                                         stderr=output)
         os.close(write_fd)
         with os.fdopen(read_fd) as pipe:
             number = pipe.readline().strip()
-        check(number, f"Xvfb did not start (exit code {self.xvfb.poll()})")
+        if not number:
+            said = log.read_text(errors="replace").strip().splitlines()[-4:]
+            raise Failure(f"Xvfb did not start (exit code {self.xvfb.wait(timeout=10)}): {' / '.join(said)}")
         self.display = ":" + number
 
     def _copy_prefix(self):

@@ -18,6 +18,11 @@ REQUIRED = "KELVARA_E2E_REQUIRED"
 # A mount namespace too, so that a case may mount a folder read-only.
 UNSHARE = ["unshare", "-n", "-m"]
 LOOPBACK_UP = ["ip", "link", "set", "lo", "up"]
+# In a network namespace of its own every case's Xvfb takes display 0, and
+# names its socket and its compiled keymap (server-0.xkm) after it in folders
+# all cases share: one case's Xvfb would read or delete another's keymap and
+# end with "Failed to activate virtual core keyboard". Each case gets its own.
+X_FOLDERS = {"/tmp/.X11-unix": "1777", "/var/lib/xkb": "755"}
 
 
 def namespace_refusal():
@@ -73,6 +78,9 @@ def main():
                        env=dict(os.environ, KELVARA_BUILD_DIR=args.build))
         enter_namespace([os.path.abspath(__file__), *sys.argv[1:]])
     subprocess.run(LOOPBACK_UP, check=True)
+    for folder, mode in X_FOLDERS.items():
+        os.makedirs(folder, exist_ok=True)
+        subprocess.run(["mount", "-t", "tmpfs", "-o", f"mode={mode},size=16m", "tmpfs", folder], check=True)
 
     sys.dont_write_bytecode = True  # nothing left in the source tree
     sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
