@@ -75,6 +75,8 @@ class Driver:
             answer = self.answers.get(timeout=timeout)
         except queue.Empty:
             raise Failure(f"the window driver did not answer {fields}")
+        if "started it once more" in answer:
+            print(f"{fields[0]} {fields[1]}: {answer}", flush=True)
         return answer
 
     def ok(self, *fields, timeout=60):

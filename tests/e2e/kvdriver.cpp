@@ -234,11 +234,22 @@ std::string Spawn(const std::vector<std::string>& f) {
     startup.cb = sizeof startup;
     if (spawned.hProcess) CloseHandle(spawned.hProcess);
     spawned = {};
-    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
-                        &spawned))
-        return "error CreateProcess " + std::to_string(GetLastError());
+    auto start = [&] {
+        return CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                              &startup, &spawned);
+    };
+    // Now and then Wine loses a new process before any of its code runs (the
+    // start fails with an internal error): that one, which never ran, is
+    // started once more, and the answer says so.
+    std::string note;
+    BOOL started = start();
+    if (!started && GetLastError() == ERROR_INTERNAL_ERROR) {
+        note = " (Wine lost the program before it ran, error 1359; started it once more)";
+        started = start();
+    }
+    if (!started) return "error CreateProcess " + std::to_string(GetLastError());
     CloseHandle(spawned.hThread);
-    return "ok " + std::to_string(spawned.dwProcessId);
+    return "ok " + std::to_string(spawned.dwProcessId) + note;
 }
 
 std::string ExitCode(int ms) {
