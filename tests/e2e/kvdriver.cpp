@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/wine_start.h"
+
 namespace {
 
 std::wstring Widen(const std::string& s) {
@@ -234,22 +236,17 @@ std::string Spawn(const std::vector<std::string>& f) {
     startup.cb = sizeof startup;
     if (spawned.hProcess) CloseHandle(spawned.hProcess);
     spawned = {};
-    auto start = [&] {
-        return CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
-                              &startup, &spawned);
-    };
-    // Now and then Wine loses a new process before any of its code runs (the
-    // start fails with an internal error): that one, which never ran, is
-    // started once more, and the answer says so.
-    std::string note;
-    BOOL started = start();
-    if (!started && GetLastError() == ERROR_INTERNAL_ERROR) {
-        note = " (Wine lost the program before it ran, error 1359; started it once more)";
-        started = start();
-    }
-    if (!started) return "error CreateProcess " + std::to_string(GetLastError());
+    bool again = false;
+    if (!StartOnceMoreIfWineLostIt(
+            [&] {
+                return CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                      folder.c_str(), &startup, &spawned);
+            },
+            again))
+        return "error CreateProcess " + std::to_string(GetLastError());
     CloseHandle(spawned.hThread);
-    return "ok " + std::to_string(spawned.dwProcessId) + note;
+    return "ok " + std::to_string(spawned.dwProcessId) +
+           (again ? " (Wine lost the program before it ran, error 1359; started it once more)" : "");
 }
 
 std::string ExitCode(int ms) {

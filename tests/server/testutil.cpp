@@ -10,6 +10,7 @@
 #include "framework/testseam.h"
 #include "framework/ioutils.h"
 #include "support/xorfile.h"
+#include "tests/common/wine_start.h"
 
 namespace {
 
@@ -101,18 +102,14 @@ ChildResult RunCurrentTestInChild(const String& folder, const String& localAppDa
     {
         ScopedEnvironment child(kChildVariable, L"1");
         ScopedEnvironment appData(L"LOCALAPPDATA", localAppData);
-        auto start = [&] {
-            return CreateProcessW(copy.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                  folder.c_str(), &startup, &process);
-        };
-        started = start();
-        // Under load Wine now and then loses a new process before any of its
-        // code runs (the start fails with an internal error): that one, which
-        // never ran, is started once more.
-        if (!started && GetLastError() == ERROR_INTERNAL_ERROR) {
-            std::fprintf(stderr, "Wine lost the test program copy before it ran (error 1359); starting it once more\n");
-            started = start();
-        }
+        bool again = false;
+        started = StartOnceMoreIfWineLostIt(
+            [&] {
+                return CreateProcessW(copy.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                      folder.c_str(), &startup, &process);
+            },
+            again);
+        if (again) std::fprintf(stderr, "Wine lost the test program copy before it ran (error 1359); started it once more\n");
     }
     const DWORD startError = started ? 0 : GetLastError();
     CloseHandle(writeEnd);
