@@ -38,11 +38,20 @@ export WINEARCH=win64
 export HOME="$state/home"
 export XDG_CONFIG_HOME="$state/home/.config" XDG_DATA_HOME="$state/home/.local/share"
 
-# The processes of this session's prefix (Windows programs and their launchers).
+# Whether a process belongs to this session: it runs in this prefix, and in
+# our own root. Another root that shares /proc (a second checkout in a chroot)
+# may hold a build tree, and so a prefix, at the very same path.
+in_session() {
+  [ "/proc/$1/root" -ef / ] || return 1
+  { tr '\0' '\n' <"/proc/$1/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"
+}
+
+# The processes of this session whose command line matches $1 (default: the
+# Windows programs and their launchers).
 session_pids() {
   local pid
-  for pid in $(pgrep -f '\.exe' 2>/dev/null); do
-    { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && echo "$pid"
+  for pid in $(pgrep -f "${1:-\.exe}" 2>/dev/null); do
+    in_session "$pid" && echo "$pid"
   done
   return 0
 }
@@ -108,12 +117,26 @@ make_prefix() {
   touch "$WINEPREFIX/.kelvara-ready"
 }
 
+# Once a session is warm its Wine services run until it ends. Services ended
+# from outside (every process of the prefix killed, the server left) would
+# make each later program wait for them until its time limit.
+services_alive() {
+  [ ! -f "$state/warm" ] || [ -n "$(session_pids 'system32\\services\.exe')" ]
+}
+
 (
   flock 9
+  ended=""
   if ! display_alive; then
+    ended="display"
+  elif ! services_alive; then
+    ended="Wine services"
+  fi
+  if [ -n "$ended" ]; then
+    # A first start has no earlier session to speak of.
     if [ -f "$state/xvfb.pid" ]; then
-      echo "wine-run.sh: the display of $state has ended; starting a new session" >&2
-      echo "$(date +%T) new session (display ended)" >>"$state/restarts.log"
+      echo "wine-run.sh: the $ended of $state ended; starting a new session" >&2
+      echo "$(date +%T) new session ($ended ended)" >>"$state/restarts.log"
     fi
     stop_session
     start_display

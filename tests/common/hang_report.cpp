@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "utf8.h"
+
 namespace {
 
 // KELVARA_HANG_LIMIT_S overrides the limit (to see a report on purpose).
@@ -27,13 +29,6 @@ ULONGLONG LimitMs() {
 const ULONGLONG kLimitMs = LimitMs();
 
 std::atomic<ULONGLONG> lastEvent{GetTickCount64()};
-
-std::string Utf8(const wchar_t* text) {
-    int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    std::string out(size > 0 ? size - 1 : 0, '\0');
-    if (size > 1) WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
-    return out;
-}
 
 std::string WhereIs(DWORD64 address) {
     HMODULE module = nullptr;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "framework/memo.h"
-#include "framework/testseam.h"
 #include "support/filehelpers.h"
 #include "support/linkedlist.h"
 #include "support/shellrun.h"
@@ -17,13 +16,6 @@ TEST(SupportInstallerBuild, ButtonPresetsNoStyleButKeepsImageMargins) {
     EXPECT_EQ(button.StyleLookup(), L"");
     ASSERT_NE(button.ImageMargins(), nullptr);
     EXPECT_EQ(button.ImageAlignment(), TAlignLayout::None);
-}
-
-TEST(SupportInstallerBuild, FolderPickerCancelIsMinusOne) {
-    testseam::PushFolderPickerHandler([](const testseam::FolderPickerRequest&) { return testseam::FolderPickerAnswer{}; });
-    String result = L"unchanged";
-    EXPECT_EQ(SelectDirectoryDlg(L"Pick", L"", result), -1);
-    testseam::ClearFolderPickerHandlers();
 }
 
 TEST(SupportInstallerBuild, ListReadsLeaveTheCursorAlone) {

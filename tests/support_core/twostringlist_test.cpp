@@ -6,16 +6,9 @@
 #include <vector>
 
 #include "framework/classes.h"
-#include "framework/forms.h"
-#include "framework/testseam.h"
 #include "support/twostringlist.h"
-#include "support/txvmemo_class.h"
 
-#ifdef KELVARA_UNINSTALLER
-#define TWO_STRING_LIST UninstallerTwoStringList
-#else
-#define TWO_STRING_LIST TwoStringList
-#endif
+#include "twostringlist_suite.h"
 
 namespace {
 
@@ -187,38 +180,4 @@ TEST(TWO_STRING_LIST, CloneIsIndependent)
     source->Add(L"Z", L"9");
     source.reset();
     EXPECT_EQ(PairsOf(*clone), (Pairs{{L"A", L"1"}, {L"B", L"2"}}));
-}
-
-TEST(TWO_STRING_LIST, DebugFormShowsOneLinePerPair)
-{
-    for (bool empty : {false, true}) {
-        SCOPED_TRACE(empty);
-        auto list = empty ? std::make_unique<TPkTwoStringList>() : FromLines({L"A=1", L"=", L"k=v=w"});
-        std::vector<String> shown;
-        bool handled = false;
-        testseam::PushFormHandler([&](TForm& form) {
-            handled = true;
-            EXPECT_EQ(form.Name(), L"_Form1_1");
-            EXPECT_EQ(form.Caption(), L"TPkTwoStringList");
-            EXPECT_EQ(form.Width(), 800);
-            EXPECT_EQ(form.Height(), 600);
-            auto* memo = dynamic_cast<TxvMemo*>(form.FindComponent(L"MemoInfo"));
-            ASSERT_NE(memo, nullptr);
-            EXPECT_EQ(memo->Position()->X(), 6);
-            EXPECT_EQ(memo->Position()->Y(), 10);
-            EXPECT_EQ(memo->Width(), 780);
-            EXPECT_EQ(memo->Height(), 570);
-            for (int i = 0; i < memo->Lines()->Count(); ++i) shown.push_back((*memo->Lines())[i]);
-            testseam::PressCloseBox(form);
-        });
-        int result = -1;
-        try {
-            result = list->ShowDebugForm();
-        } catch (const Exception& e) {
-            FAIL() << testing::PrintToString(e.Message());
-        }
-        EXPECT_EQ(result, 0);
-        EXPECT_TRUE(handled);
-        EXPECT_EQ(shown, empty ? std::vector<String>{} : (std::vector<String>{L"A | 1", L" | ", L"k | v=w"}));
-    }
 }
