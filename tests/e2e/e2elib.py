@@ -55,6 +55,23 @@ def check(condition, message):
         raise Failure(message)
 
 
+def world_programs(prefix):
+    """The running processes of one Wine prefix, with what each waits in."""
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/environ", "rb") as environ:
+                if f"WINEPREFIX={prefix}".encode() not in environ.read().split(b"\0"):
+                    continue
+            with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
+                command = cmdline.read().replace(b"\0", b" ").decode(errors="replace").strip()
+            with open(f"/proc/{pid}/wchan") as wchan:
+                found.append(f"{pid} {command} [{wchan.read()}]")
+        except OSError:
+            pass
+    return "; ".join(found) or "none"
+
+
 class Driver:
     """The window driver (kvdriver.exe): one command line in, one answer out."""
 
@@ -74,7 +91,10 @@ class Driver:
         try:
             answer = self.answers.get(timeout=timeout)
         except queue.Empty:
-            raise Failure(f"the window driver did not answer {fields}")
+            ended = self.proc.poll()
+            raise Failure(f"the window driver did not answer {fields} in {timeout} s"
+                          f"{'' if ended is None else f' (it ended with status {ended})'}; the world's programs: "
+                          f"{world_programs(self.env['WINEPREFIX'])}")
         if "started it once more" in answer:
             print(f"{fields[0]} {fields[1]}: {answer}", flush=True)
         return answer
