@@ -92,7 +92,7 @@ def check_markers(wine_run, build, marker, program):
     session = dict(os.environ, KELVARA_WINE_STATE=state, KELVARA_BUILD_DIR=build)
     proc = None
     try:
-        subprocess.run([wine_run, "cmd", "/c", "exit"], env=session, check=True, stdin=subprocess.DEVNULL,
+        subprocess.run([wine_run, "--collect", "cmd", "/c", "exit"], env=session, check=True, stdin=subprocess.DEVNULL,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         with open(os.path.join(state, "display")) as f:
             display = f.read().strip()

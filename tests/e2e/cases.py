@@ -274,11 +274,10 @@ def set_run_value(world, hive, program):
 
 def run_value(world, hive):
     """The data of the Run value "kelvara", or None."""
-    query = subprocess.run(["wine", "reg", "query", f"{hive}\\{RUN_KEY}", "/v", "kelvara"], env=world.env,
-                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, timeout=120)
-    if query.returncode != 0:
+    code, output = world.run_wine("reg", "query", f"{hive}\\{RUN_KEY}", "/v", "kelvara")
+    if code != 0:
         return None
-    return next((line.split("REG_SZ", 1)[1].strip() for line in query.stdout.splitlines() if "REG_SZ" in line), "")
+    return next((line.split("REG_SZ", 1)[1].strip() for line in output.splitlines() if "REG_SZ" in line), "")
 
 
 def expected_removal_lines(world, folder, all_users, run_value_removed=False):
@@ -365,9 +364,8 @@ def case_uninstall_tampered_log(world):
     lines = world.uninstall(folder)
     for victim in victims:
         check(victim.read_text() == "keep", f"{victim} was touched")
-    query = subprocess.run(["wine", "reg", "query", "HKLM\\Software\\KelvaraVictim"], env=world.env,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
-    check(query.returncode == 0, "the registry key named by the log went")
+    check(world.run_wine("reg", "query", "HKLM\\Software\\KelvaraVictim")[0] == 0,
+          "the registry key named by the log went")
     check(sum("cannot be deleted" in line for line in lines) == 9, f"removal lines {lines}")
     check(lines.count("It is not possible to delete the configuration data") == 2, f"removal lines {lines}")
     # The folder still holds the product's other files, which the log did not list.

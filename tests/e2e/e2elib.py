@@ -76,10 +76,31 @@ class Driver:
     """The window driver (kvdriver.exe): one command line in, one answer out."""
 
     def __init__(self, exe, env):
+        self.env = env
+        first = self._start(exe)
+        if first is None:
+            print(f"window driver: Wine ended {exe.name} with status {self.proc.returncode} before any of its code "
+                  "ran; started it once more", flush=True)
+            first = self._start(exe)
+        check(first == "ready", f"the window driver did not start (first line {first!r}, status {self.proc.poll()}); "
+                                f"the world's programs: {world_programs(env['WINEPREFIX'])}")
+
+    def _start(self, exe):
+        """Starts the driver and returns its first line, "ready" from its own
+        code; None when it ended before that (Wine lost it before any of its
+        code ran), "" when neither happened within 60 s."""
         self.proc = subprocess.Popen(["wine", str(exe)], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.DEVNULL, env=env, encoding="utf-8", bufsize=1)
+                                     stderr=subprocess.DEVNULL, env=self.env, encoding="utf-8", bufsize=1)
         self.answers = queue.Queue()
         threading.Thread(target=self._read, daemon=True).start()
+        end = time.time() + 60
+        while time.time() < end:
+            try:
+                return self.answers.get(timeout=0.1)
+            except queue.Empty:
+                if self.proc.poll() is not None and self.answers.empty():
+                    return None
+        return ""
 
     def _read(self):
         for line in self.proc.stdout:
@@ -243,7 +264,18 @@ class World:
     def run_wine(self, *command, timeout=120):
         """Runs a program in this world's session: its exit code and output.
         The output goes through a file, not a pipe: Wine's helper processes,
-        started from here, would hold a pipe open long after the program ends."""
+        started from here, would hold a pipe open long after the program ends.
+        Every program run here prints whenever it runs (reg, ipconfig, cmd's
+        echo, makedat), so one that failed and printed nothing never ran: Wine
+        lost it as it started. Only that one is started once more."""
+        code, output = self._run_wine_once(command, timeout)
+        if code != 0 and not output:
+            print(f"Wine ended {command[0]} with status {code} before any of its code ran; started it once more",
+                  flush=True)
+            code, output = self._run_wine_once(command, timeout)
+        return code, output
+
+    def _run_wine_once(self, command, timeout):
         with tempfile.TemporaryFile() as output:
             code = subprocess.run(["wine", *command], env=self.env, stdout=output, stderr=output,
                                   timeout=timeout).returncode

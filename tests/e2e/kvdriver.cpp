@@ -2,6 +2,7 @@
 // real window messages: reads one command per line on standard input and
 // answers one line on standard output. Fields are separated by tabs; text
 // is UTF-8, and line breaks inside answers are written as \n (\\ for \).
+// Its first line, "ready", says that its own code runs.
 //
 //   wait <title> <ms>              ok <hwnd> | timeout
 //   gone <title> <ms>              ok | timeout
@@ -367,6 +368,8 @@ std::string Run(const std::vector<std::string>& f) {
 }  // namespace
 
 int main() {
+    std::fputs("ready\n", stdout);
+    std::fflush(stdout);
     std::string line;
     while (std::getline(std::cin, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -73,7 +73,8 @@ def main():
         # The build's Wine prefix must exist before it is copied. Wine's desktop
         # process, started from here, lives on with the shared session: it must
         # not hold ctest's output pipe open.
-        subprocess.run([os.path.join(args.source, "cmake", "wine-run.sh"), os.path.join(args.build, "kvdriver.exe")],
+        subprocess.run([os.path.join(args.source, "cmake", "wine-run.sh"), "--collect",
+                        os.path.join(args.build, "kvdriver.exe")],
                        input="quit\n", text=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True,
                        env=dict(os.environ, KELVARA_BUILD_DIR=args.build))
         enter_namespace([os.path.abspath(__file__), *sys.argv[1:]])

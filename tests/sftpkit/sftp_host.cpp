@@ -12,6 +12,7 @@
 // checkclosed DIR, handles, memory (the working set in bytes), exit.
 // --fail-encrypt-at N makes the Nth packet encryption fail and prints
 // "ENCRYPTFAIL k", k the encryptions that succeeded before.
+// Its first line, RUNNING, says that its own code runs.
 #include <winsock2.h>
 #include <windows.h>
 #include <psapi.h>
@@ -275,6 +276,7 @@ void RunModal() {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    Print(L"RUNNING");
     uiThread = GetCurrentThreadId();
     std::wstring root, cert;
     int port = 0;

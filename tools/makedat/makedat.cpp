@@ -13,7 +13,11 @@ int wmain(int argc, wchar_t** argv) {
     try {
         TStringList lines;
         for (int i = 2; i < argc; ++i) lines.Add(argv[i]);
-        return SaveStringsXored(lines, argv[1], TXorKey{});
+        const int result = SaveStringsXored(lines, argv[1], TXorKey{});
+        // Said on success too: the tests tell a run from a start Wine lost
+        // by its output.
+        std::fwprintf(stderr, L"makedat: %ls %ls\n", result == 0 ? L"wrote" : L"could not write", argv[1]);
+        return result;
     } catch (const Exception& e) {
         std::fwprintf(stderr, L"makedat: %ls\n", e.Message().c_str());
         return 1;

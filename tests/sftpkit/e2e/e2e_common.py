@@ -82,11 +82,10 @@ class Host:
             self.port = port or random.randint(20000, 59000)
             cmd = [ARGS.wine_run, ARGS.host, "--port", str(self.port), "--root", windows_path(workspace.root),
                    "--cert", windows_path(workspace.cert)] + list(extra)
-            self.proc = subprocess.Popen(cmd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                         stderr=subprocess.DEVNULL)
-            self.lines = []
-            self.reader_done = False
-            threading.Thread(target=self._read, daemon=True).start()
+            if not self._start(cmd):
+                print(f"host: Wine ended {os.path.basename(ARGS.host)} with status {self.proc.returncode} before any "
+                      "of its code ran; started it once more", flush=True)
+                self._start(cmd)
             line = self.wait_line(r"^(READY|EXCEPTION)", 90)
             if line.startswith("READY"):
                 return
@@ -94,6 +93,22 @@ class Host:
             if "in use" not in line or port:
                 raise AssertionError("host did not start: " + line)
         raise AssertionError("no free port")
+
+    def _start(self, cmd):
+        """Starts the host; False when it ended before its first line (RUNNING,
+        from its own code): Wine lost it before any of its code ran."""
+        self.proc = subprocess.Popen(cmd, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.lines = []
+        self.reader_done = False
+        threading.Thread(target=self._read, daemon=True).start()
+        deadline = time.time() + 90
+        with self.cond:
+            while not self.lines and not self.reader_done and time.time() < deadline:
+                if self.proc.poll() is not None:
+                    self.cond.wait(1)  # what it printed may still be on its way
+                    break
+                self.cond.wait(0.5)
+            return bool(self.lines) or self.proc.poll() is None
 
     def _read(self):
         for raw in self.proc.stdout:
