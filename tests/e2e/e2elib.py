@@ -286,8 +286,10 @@ class World:
         """Wine starts its network driver a moment after a session's first
         program; asked before then, the adapters "cannot be read (error 2)"."""
         end = time.time() + 60
-        while "127.0.0.1" not in (listed := self.run_wine("ipconfig", timeout=60)[1]):
-            check(time.time() < end, f"Wine's network driver did not start in this session; ipconfig: {listed!r}")
+        while "127.0.0.1" not in (listed := self.run_wine("ipconfig", timeout=60))[1]:
+            check(time.time() < end, f"Wine's network driver did not start in this session; ipconfig ended with "
+                                     f"{listed[0]}: {listed[1]!r}; the world's programs: "
+                                     f"{world_programs(self.env['WINEPREFIX'])}")
             time.sleep(0.5)
 
     # ---- the program -------------------------------------------------------
