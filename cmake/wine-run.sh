@@ -199,5 +199,12 @@ if [ $status = 124 ] || [ $status = 137 ]; then
   for pid in $(session_pids); do
     echo "  $pid $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null) [$(cat "/proc/$pid/wchan" 2>/dev/null)]" >&2
   done
+  # Which servers the session's programs may be talking to, and where Wine
+  # looks for them.
+  for pid in $(session_pids wineserver); do
+    echo "  server $pid in $(readlink "/proc/$pid/cwd" 2>/dev/null) [$(cat "/proc/$pid/wchan" 2>/dev/null)]" >&2
+  done
+  echo "  $WINEPREFIX/wineserver names $(cat "$WINEPREFIX/wineserver" 2>/dev/null) ($(stat -c '%h links, changed %z' \
+    "$WINEPREFIX/wineserver" 2>/dev/null))" >&2
 fi
 exit $status
