@@ -284,13 +284,26 @@ class World:
 
     def wait_for_network_driver(self):
         """Wine starts its network driver a moment after a session's first
-        program; asked before then, the adapters "cannot be read (error 2)"."""
-        end = time.time() + 60
-        while "127.0.0.1" not in (listed := self.run_wine("ipconfig", timeout=60))[1]:
-            check(time.time() < end, f"Wine's network driver did not start in this session; ipconfig ended with "
-                                     f"{listed[0]}: {listed[1]!r}; the world's programs: "
-                                     f"{world_programs(self.env['WINEPREFIX'])}")
-            time.sleep(0.5)
+        program; asked before then, the adapters "cannot be read (error 2)".
+        A session whose service manager has started none of Wine's driver
+        hosts in a minute stalled as it booted (seen on a busy machine:
+        services.exe waiting, nothing else of Wine's running). Nothing of the
+        test has run yet: that session is started once more, saying so."""
+        for again in (False, True):
+            end = time.time() + 60
+            while "127.0.0.1" not in (listed := self.run_wine("ipconfig", timeout=60))[1]:
+                if time.time() >= end:
+                    break
+                time.sleep(0.5)
+            else:
+                return
+            programs = world_programs(self.env["WINEPREFIX"])
+            check(not again and "winedevice.exe" not in programs,
+                  f"Wine's network driver did not start in this session; ipconfig ended with {listed[0]}: "
+                  f"{listed[1]!r}; the world's programs: {programs}")
+            print(f"Wine's services started no driver host in this world's session in 60 s ({programs}); "
+                  "started the session once more", flush=True)
+            self.restart_wine(lambda: None)
 
     # ---- the program -------------------------------------------------------
     def spawn(self):
