@@ -106,15 +106,34 @@ make_prefix() {
     [ -f "$shared/prefix/.kelvara-ready" ] ||
       env -u KELVARA_WINE_STATE KELVARA_BUILD_DIR="$build" "$0" cmd /c exit </dev/null >/dev/null 2>&1 9>&-
     rm -rf "$WINEPREFIX"
-    # Wine replaces its registry files by renaming, so hard links leave the
-    # shared prefix untouched. A file the shared wineserver renames while we
-    # copy is skipped; the registry itself must have arrived.
+    # Hard links for the files Wine only reads. Its registry files are
+    # copied: Wine rewrites a registry file that has other links in place, so
+    # a session would write its registry into the shared prefix, and a
+    # session or end-to-end world copying it then would read half of one.
+    # A file the shared wineserver renames while we copy is skipped.
     cp -al "$shared/prefix" "$WINEPREFIX" 2>/dev/null || true
+    local reg
+    for reg in "$WINEPREFIX"/*.reg; do
+      rm -f "$reg"
+      cp "$shared/prefix/${reg##*/}" "$reg" 2>/dev/null || true
+    done
     [ -f "$WINEPREFIX/system.reg" ] && [ -f "$WINEPREFIX/user.reg" ] ||
       { echo "wine-run.sh: could not copy the Wine prefix" >&2; exit 1; }
     rm -f "$WINEPREFIX/.kelvara-ready"
   fi
   touch "$WINEPREFIX/.kelvara-ready"
+}
+
+# Registry files linked to another prefix (left by a session copied before
+# they were copied themselves) are made this prefix's own before its server
+# starts, so that it replaces them whole when it saves.
+own_registry() {
+  local reg
+  for reg in "$WINEPREFIX"/*.reg; do
+    [ -f "$reg" ] && [ "$(stat -c %h "$reg")" -gt 1 ] || continue
+    cp -p "$reg" "$reg.own" && mv -f "$reg.own" "$reg"
+  done
+  return 0
 }
 
 # Once a session is warm its Wine services run until it ends. Services ended
@@ -139,6 +158,7 @@ services_alive() {
       echo "$(date +%T) new session ($ended ended)" >>"$state/restarts.log"
     fi
     stop_session
+    own_registry
     start_display
   fi
   export DISPLAY="$(cat "$state/display")"
