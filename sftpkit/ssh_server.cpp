@@ -171,10 +171,10 @@ void SshServer::Accept() {
         if (client == INVALID_SOCKET) {
             return;  // WSAEWOULDBLOCK: no more waiting
         }
-        // Accepted sockets inherit the listener's non-blocking mode; the
-        // connection wants a plain socket.
-        u_long blocking = 0;
-        ioctlsocket(client, FIONBIO, &blocking);
+        // Accepted sockets inherit the listener's non-blocking mode, and the
+        // connection keeps it: the SSH library only reads what a poll says is
+        // there, and a blocking read of a peer that reset the connection can
+        // wait forever under Wine (neither the reset nor a shutdown wakes it).
 
         wchar_t addressText[INET_ADDRSTRLEN] = {};
         InetNtopW(AF_INET, &peer.sin_addr, addressText, INET_ADDRSTRLEN);
