@@ -191,8 +191,9 @@ if [ $collect = 0 ]; then exec wine "$exe" "$@"; fi
 out="$(mktemp "$state/out.XXXXXX")"; err="$(mktemp "$state/err.XXXXXX")"
 # A test program creates the file KELVARA_RAN_MARK names as soon as its own
 # code runs. Under load Wine now and then ends a program before that (status
-# 1, nothing printed); such a program, which never ran, is started once more.
-# One that ran is never started again, whatever its end.
+# 1, nothing printed), or cannot load it at all and hands it to its start.exe,
+# which fails too and says only that; such a program, which never ran, is
+# started once more. One that ran is never started again, whatever its end.
 mark="$(mktemp -u "$state/ran.XXXXXX")"
 trap 'rm -f "$out" "$err" "$mark"' EXIT
 run_collected() {
@@ -204,9 +205,18 @@ run_collected() {
   KELVARA_RAN_MARK="Z:${mark//\//\\}" timeout -k 5 "${KELVARA_COLLECT_LIMIT:-285}" wine "$exe" "$@" \
     >"$out" 2>"$err" || status=$?
 }
+# Nothing printed, or only start.exe's complaint that it could not start it.
+printed_nothing_of_its_own() {
+  [ ! -s "$err" ] || return 1
+  local own
+  own="$(tr -d '\r' <"$out" | grep -v -e '^$' \
+    -e '^Application could not be started, or no application associated with the specified file\.$' \
+    -e '^ShellExecuteEx failed: ' || true)"
+  [ -z "$own" ]
+}
 run_collected "$@"
-if [ $status != 0 ] && [ $status != 124 ] && [ $status != 137 ] && [ ! -e "$mark" ] && [ ! -s "$out" ] &&
-   [ ! -s "$err" ]; then
+if [ $status != 0 ] && [ $status != 124 ] && [ $status != 137 ] && [ ! -e "$mark" ] &&
+   printed_nothing_of_its_own; then
   echo "wine-run.sh: Wine ended $exe with status $status before any of its code ran; starting it once more" >&2
   run_collected "$@"
 fi

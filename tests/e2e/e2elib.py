@@ -72,6 +72,18 @@ def world_programs(prefix):
     return "; ".join(found) or "none"
 
 
+# All Wine prints when it cannot load a program at all: its start.exe takes
+# the program's place, fails too and says only this.
+WINE_COULD_NOT_LOAD = ("Application could not be started, or no application associated with the specified file.",
+                       "ShellExecuteEx failed: ")
+
+
+def nothing_of_its_own(output):
+    """True when a program's output is empty or only Wine's complaint that it
+    could not load it."""
+    return all(not line.strip() or line.startswith(WINE_COULD_NOT_LOAD) for line in output.splitlines())
+
+
 class Driver:
     """The window driver (kvdriver.exe): one command line in, one answer out."""
 
@@ -87,8 +99,9 @@ class Driver:
 
     def _start(self, exe):
         """Starts the driver and returns its first line, "ready" from its own
-        code; None when it ended before that (Wine lost it before any of its
-        code ran), "" when neither happened within 60 s."""
+        code; None when it ended before that or Wine could not load it (Wine
+        lost it before any of its code ran), "" when neither happened within
+        60 s."""
         self.proc = subprocess.Popen(["wine", str(exe)], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.DEVNULL, env=self.env, encoding="utf-8", bufsize=1)
         self.answers = queue.Queue()
@@ -96,7 +109,11 @@ class Driver:
         end = time.time() + 60
         while time.time() < end:
             try:
-                return self.answers.get(timeout=0.1)
+                first = self.answers.get(timeout=0.1)
+                if first.startswith(WINE_COULD_NOT_LOAD):
+                    self.proc.wait(30)
+                    return None
+                return first
             except queue.Empty:
                 if self.proc.poll() is not None and self.answers.empty():
                     return None
@@ -266,10 +283,11 @@ class World:
         The output goes through a file, not a pipe: Wine's helper processes,
         started from here, would hold a pipe open long after the program ends.
         Every program run here prints whenever it runs (reg, ipconfig, cmd's
-        echo, makedat), so one that failed and printed nothing never ran: Wine
-        lost it as it started. Only that one is started once more."""
+        echo, makedat), so one that failed and printed nothing (or only Wine's
+        complaint that it could not load it) never ran: Wine lost it as it
+        started. Only that one is started once more."""
         code, output = self._run_wine_once(command, timeout)
-        if code != 0 and not output:
+        if code != 0 and nothing_of_its_own(output):
             print(f"Wine ended {command[0]} with status {code} before any of its code ran; started it once more",
                   flush=True)
             code, output = self._run_wine_once(command, timeout)

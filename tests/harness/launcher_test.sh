@@ -15,6 +15,13 @@ expect "a program that never ran keeps its status ($status)" '[ $status = 3 ]'
 expect "it is started once more, and the output says so: $output" \
   '[ "$(grep -c "before any of its code ran; starting it once more" <<<"$output")" = 1 ]'
 
+# Wine cannot load this one, and its start.exe says only that: it never ran.
+status=0
+output="$("$launcher" --collect no-such-program 2>&1)" || status=$?
+expect "a program Wine could not load keeps its status ($status)" '[ $status = 1 ]'
+expect "it is started once more too: $output" \
+  '[ "$(grep -c "before any of its code ran; starting it once more" <<<"$output")" = 1 ]'
+
 # This one marks its run, prints nothing and fails: it is not started again.
 status=0
 output="$("$launcher" --collect cmd /c 'type nul >%KELVARA_RAN_MARK% & exit 3' 2>&1)" || status=$?

@@ -17,6 +17,9 @@ import unittest
 import paramiko
 
 ARGS = None
+# All Wine prints when it cannot load a program at all: its start.exe takes
+# the program's place, fails too and says only this.
+WINE_COULD_NOT_LOAD = "Application could not be started, or no application associated with the specified file."
 
 
 def parse_args():
@@ -96,7 +99,8 @@ class Host:
 
     def _start(self, cmd):
         """Starts the host; False when it ended before its first line (RUNNING,
-        from its own code): Wine lost it before any of its code ran."""
+        from its own code), or Wine could not load it: Wine lost it before any
+        of its code ran."""
         self.proc = subprocess.Popen(cmd, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         self.lines = []
         self.reader_done = False
@@ -108,6 +112,9 @@ class Host:
                     self.cond.wait(1)  # what it printed may still be on its way
                     break
                 self.cond.wait(0.5)
+            if self.lines and self.lines[0].startswith(WINE_COULD_NOT_LOAD):
+                self.proc.wait(30)
+                return False
             return bool(self.lines) or self.proc.poll() is None
 
     def _read(self):
