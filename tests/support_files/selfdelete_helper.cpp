@@ -5,6 +5,8 @@
 // batch started, 1 when it could not be started, 2 when its lines were
 // refused. With SELFDELETE_HELPER_AS_USER set it runs as a user without
 // administrator rights (its batch goes into the user's temporary folder).
+// When Wine lost the batch's start before it ran and it was started once
+// more, <report>.again says so.
 #include <windows.h>
 
 #include <optional>
@@ -13,6 +15,7 @@
 #include "framework/ioutils.h"
 #include "framework/testseam.h"
 #include "support/selfdelete.h"
+#include "tests/common/wine_start.h"
 
 int wmain(int argc, wchar_t** argv)
 {
@@ -28,8 +31,15 @@ int wmain(int argc, wchar_t** argv)
                                                 LPPROCESS_INFORMATION process) {
         const String line = commandLine;
         TFile::WriteAllBytes(report, line.data(), line.size() * sizeof(wchar_t));
-        return CreateProcessW(application, commandLine, processAttributes, threadAttributes, inherit, flags,
-                              environment, directory, startup, process);
+        bool again = false;
+        const BOOL started = StartOnceMoreIfWineLostIt(
+            [&] {
+                return CreateProcessW(application, commandLine, processAttributes, threadAttributes, inherit, flags,
+                                      environment, directory, startup, process);
+            },
+            again);
+        if (again) TFile::WriteAllBytes(report + L".again", "", 0);
+        return started;
     });
     std::optional<testseam::ScopedElevation> asUser;
     if (GetEnvironmentVariableW(L"SELFDELETE_HELPER_AS_USER", nullptr, 0) > 0) asUser.emplace(false);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <optional>
@@ -518,6 +519,10 @@ HelperRun RunHelper(const String& folder, const String& argument, const String& 
     CloseHandle(process.hProcess);
     std::string started = ReadFileBytes(report);
     TFile::Delete(report);
+    if (FileExists(report + L".again")) {
+        std::fprintf(stderr, "Wine lost the batch's start before it ran (error 1359); started it once more\n");
+        TFile::Delete(report + L".again");
+    }
     run.batch = BatchOf(String(reinterpret_cast<const wchar_t*>(started.data()), started.size() / sizeof(wchar_t)));
     EXPECT_FALSE(run.batch.empty()) << "no batch started";
     return run;
