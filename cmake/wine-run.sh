@@ -112,11 +112,7 @@ make_prefix() {
     # session or end-to-end world copying it then would read half of one.
     # A file the shared wineserver renames while we copy is skipped.
     cp -al "$shared/prefix" "$WINEPREFIX" 2>/dev/null || true
-    local reg
-    for reg in "$WINEPREFIX"/*.reg; do
-      rm -f "$reg"
-      cp "$shared/prefix/${reg##*/}" "$reg" 2>/dev/null || true
-    done
+    own_registry
     [ -f "$WINEPREFIX/system.reg" ] && [ -f "$WINEPREFIX/user.reg" ] ||
       { echo "wine-run.sh: could not copy the Wine prefix" >&2; exit 1; }
     rm -f "$WINEPREFIX/.kelvara-ready"
@@ -124,9 +120,9 @@ make_prefix() {
   touch "$WINEPREFIX/.kelvara-ready"
 }
 
-# Registry files linked to another prefix (left by a session copied before
-# they were copied themselves) are made this prefix's own before its server
-# starts, so that it replaces them whole when it saves.
+# Registry files linked to another prefix (a new copy's, or ones left by a
+# session copied before they were copied themselves) are made this prefix's
+# own before its server starts, so that it replaces them whole when it saves.
 own_registry() {
   local reg
   for reg in "$WINEPREFIX"/*.reg; do
